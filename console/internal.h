@@ -87,6 +87,8 @@ int WriteAll(int fd, const char* bytes, std::size_t size);
 // The process-wide standard input and output, opened at first use.
 Reader& StandardInput();
 Writer& StandardOutput();
+// Standard output when it has been opened, else null; opens nothing.
+Writer* StandardOutputIfOpen();
 // True when standard output is a character device (a console).
 bool OutputIsConsole();
 
@@ -102,6 +104,9 @@ PendingError TakePendingError();
 
 // The offset of `address` from the start of the program's loaded image.
 std::uint32_t ImageOffset(const void* address);
+
+// Clears any pending x87 fault and puts the program's control word back.
+void RestoreArithmetic();
 
 // Ends the program through FailStop when the flush at the normal end fails.
 void FlushAtExit();

@@ -1,0 +1,46 @@
+// Tells whether the point A = (x, y) lies in the open ring 0.25 < x² + y² < 1.
+#include "console.h"
+
+using namespace console;
+
+int main() {
+    real x, y;
+    extended s;
+
+    InitArithmetic();
+
+    WriteText(RecodeToConsole("Введите значение абсциссы точки А x="));
+    FlushOutput();
+    CheckIo();
+    x = StoreReal(ReadReal());
+    SkipLine();
+    CheckIo();
+
+    WriteText(RecodeToConsole("Введите значение ординаты точки А y="));
+    FlushOutput();
+    CheckIo();
+    y = StoreReal(ReadReal());
+    SkipLine();
+    CheckIo();
+
+    WriteLineEnd();
+    CheckIo();
+
+    // Squares and sum each rounded to extended, never to real: near the
+    // circles a real sum would land exactly on 0.25 or 1.
+    s = Settle(Settle(extended{x} * x) + Settle(extended{y} * y));
+    if (s < 1.0L && s > 0.25L)
+        WriteText(RecodeToConsole("Точка А лежит в заштрихованной области"));
+    else
+        WriteText(RecodeToConsole("Точка А не лежит в заштрихованной области"));
+    WriteLineEnd();
+    CheckIo();
+
+    WriteText(RecodeToConsole("Работу выполнила Ардовина А.А."));
+    WriteLineEnd();
+    CheckIo();
+
+    SkipLine();
+    CheckIo();
+    return 0;
+}

@@ -1,0 +1,102 @@
+#include "transcript.h"
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <regex>
+#include <stdexcept>
+
+namespace transcript {
+namespace {
+
+int MemoryFile(const char* name, std::string_view content) {
+    const int fd = ::memfd_create(name, 0);
+    if (fd < 0) throw std::runtime_error("memfd_create failed");
+    for (std::size_t done = 0; done < content.size();) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n <= 0) throw std::runtime_error("cannot fill memory file");
+        done += static_cast<std::size_t>(n);
+    }
+    ::lseek(fd, 0, SEEK_SET);
+    return fd;
+}
+
+std::string ReadAll(int fd) {
+    std::string all;
+    ::lseek(fd, 0, SEEK_SET);
+    char chunk[4096];
+    ssize_t n;
+    while ((n = ::read(fd, chunk, sizeof chunk)) > 0) all.append(chunk, static_cast<std::size_t>(n));
+    return all;
+}
+
+}  // namespace
+
+Result RunProgram(const std::string& program, std::string_view input, Options options) {
+    const int in = MemoryFile("stdin", input);
+    const int out = MemoryFile("stdout", {});
+    const int err = MemoryFile("stderr", {});
+    int pipe_fds[2] = {-1, -1};
+    if (options.output == Output::ClosedPipe) {
+        if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
+        ::close(pipe_fds[0]);  // nobody will ever read
+    }
+
+    const pid_t child = ::fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        switch (options.input) {
+            case Input::Bytes: ::dup2(in, 0); break;
+            case Input::Closed: ::close(0); break;
+            case Input::Directory: ::dup2(::open("/", O_RDONLY | O_DIRECTORY), 0); break;
+        }
+        switch (options.output) {
+            case Output::Capture: ::dup2(out, 1); break;
+            case Output::DevFull: ::dup2(::open("/dev/full", O_WRONLY), 1); break;
+            case Output::ClosedPipe: ::dup2(pipe_fds[1], 1); break;
+        }
+        ::dup2(err, 2);
+        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    if (pipe_fds[1] >= 0) ::close(pipe_fds[1]);
+    int wait_status = 0;
+    while (::waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
+    }
+    Result result;
+    result.out = ReadAll(out);
+    result.err = ReadAll(err);
+    result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+    ::close(in);
+    ::close(out);
+    ::close(err);
+    return result;
+}
+
+std::string Cp866(std::string_view utf8) {
+    iconv_t cd = ::iconv_open("CP866", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no CP866 converter");
+    std::string result(utf8.size() * 2, '\0');
+    char* src = const_cast<char*>(utf8.data());
+    std::size_t src_left = utf8.size();
+    char* dst = result.data();
+    std::size_t dst_left = result.size();
+    const std::size_t rc = ::iconv(cd, &src, &src_left, &dst, &dst_left);
+    ::iconv_close(cd);
+    if (rc == static_cast<std::size_t>(-1)) throw std::runtime_error("text not convertible");
+    result.resize(result.size() - dst_left);
+    return result;
+}
+
+bool IsReport(const std::string& report, std::string_view kind, std::string_view program,
+              std::string_view message) {
+    const std::regex pattern("Exception " + std::string(kind) + " in module " + std::string(program) +
+                             " at [0-9A-F]{8}\\.\r\n" + std::string(message) + "\\.\r\n\r\n");
+    return std::regex_match(report, pattern);
+}
+
+}  // namespace transcript

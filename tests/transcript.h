@@ -1,0 +1,36 @@
+// Runs a real program binary with given standard input bytes and collects
+// its standard output, standard error and exit status.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace transcript {
+
+enum class Output { Capture, DevFull, ClosedPipe };
+enum class Input { Bytes, Closed, Directory };
+
+struct Options {
+    Input input = Input::Bytes;
+    Output output = Output::Capture;
+};
+
+struct Result {
+    std::string out;
+    std::string err;
+    int status = -1;  // exit status, or 128 + signal number
+};
+
+Result RunProgram(const std::string& program, std::string_view input, Options options = {});
+
+// A UTF-8 text in code page 866, as the programs write it (converted by the
+// C library, independently of the layer's own recoding).
+std::string Cp866(std::string_view utf8);
+
+// The three-line failure report for `program` with any 8-digit location.
+// `report` is matched against "Exception <kind> in module <program> at
+// XXXXXXXX.\r\n<message>.\r\n\r\n".
+bool IsReport(const std::string& report, std::string_view kind, std::string_view program,
+              std::string_view message);
+
+}  // namespace transcript
