@@ -158,8 +158,9 @@ bool ConvertIntegerWord(std::string_view word, int bits, int64& value) {
     std::uint64_t magnitude = 0;
     for (; i < n; ++i) {
         if (!IsDigit(word[i])) return false;
-        magnitude = magnitude * 10 + static_cast<unsigned>(word[i] - '0');
-        if (magnitude > limit) return false;  // out of range: nothing wraps
+        const unsigned digit = static_cast<unsigned>(word[i] - '0');
+        if (magnitude > (limit - digit) / 10) return false;  // out of range: nothing wraps
+        magnitude = magnitude * 10 + digit;
     }
     value = negative ? static_cast<int64>(0 - magnitude) : static_cast<int64>(magnitude);
     return true;

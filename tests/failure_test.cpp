@@ -1,0 +1,121 @@
+// The message table, the report's text, and the arithmetic faults that end
+// a program (each run in a child process).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console.h"
+#include "internal.h"
+
+namespace console {
+namespace {
+
+TEST(IoErrorMessage, Table) {
+    struct Case {
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {2, "File not found"},   {3, "Invalid filename"}, {4, "Too many open files"},
+        {5, "File access denied"}, {100, "Read beyond end of file"}, {101, "Disk full"},
+        {106, "Invalid numeric input"}, {32, "I/O error 32"}, {1, "I/O error 1"},
+        {12345, "I/O error 12345"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IoErrorMessage(c.code), c.message);
+}
+
+TEST(PendingError, SystemErrorsMapOntoTheTableWhereTheyMeanTheSame) {
+    using detail::PendingError;
+    struct Case {
+        int system_error;
+        int code;
+        bool system;
+    };
+    const Case cases[] = {
+        {ENOENT, 2, false}, {ENAMETOOLONG, 3, false}, {EMFILE, 4, false}, {ENFILE, 4, false},
+        {EACCES, 5, false}, {EPERM, 5, false}, {ENOSPC, 101, false}, {EDQUOT, 101, false},
+        {EPIPE, EPIPE, true}, {EBADF, EBADF, true},
+        {EIO, EIO, true},  // 5 by number, but not an access failure
+    };
+    for (const Case& c : cases) {
+        detail::SetPendingSystemError(c.system_error);
+        const PendingError e = detail::TakePendingError();
+        EXPECT_EQ(e.code, c.code) << c.system_error;
+        EXPECT_EQ(e.system, c.system) << c.system_error;
+        EXPECT_EQ(detail::TakePendingError().code, 0);  // taking clears it
+    }
+}
+
+TEST(FailureReport, ThreeLinesEndedByCrLf) {
+    EXPECT_EQ(FailureReport(FailureKind::EInOutError, "ringtest", 0x1A2B, "Invalid numeric input"),
+              "Exception EInOutError in module ringtest at 00001A2B.\r\nInvalid numeric input.\r\n");
+    EXPECT_EQ(FailureReport(FailureKind::EZeroDivide, "piecewise", 0xFFFFFFFF, "Floating point division by zero"),
+              "Exception EZeroDivide in module piecewise at FFFFFFFF.\r\nFloating point division by zero.\r\n");
+    // A message that already ends with "." gets no second one; an empty one none.
+    EXPECT_EQ(FailureReport(FailureKind::EOverflow, "m", 0, "Done."),
+              "Exception EOverflow in module m at 00000000.\r\nDone.\r\n");
+    EXPECT_EQ(FailureReport(FailureKind::EInvalidOp, "m", 0, ""),
+              "Exception EInvalidOp in module m at 00000000.\r\n\r\n");
+}
+
+// The arithmetic environment in a child process: each fault ends it with
+// status 1 and its report; the silent conditions pass.
+extended Opaque(extended v) {
+    asm volatile("" : "+m"(v));  // hides the value from constant folding
+    return v;
+}
+
+TEST(ArithmeticFaultsDeathTest, EachFaultEndsTheProgramWithItsReport) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            InitArithmetic();
+            StoreReal(Opaque(1e400L));
+        },
+        testing::ExitedWithCode(1), "Exception EOverflow in module console_tests at [0-9A-F]+\\.\r\nFloating point overflow\\.");
+    EXPECT_EXIT(
+        {
+            InitArithmetic();
+            Settle(Opaque(-1) / Opaque(0));
+        },
+        testing::ExitedWithCode(1), "EZeroDivide .*\r\nFloating point division by zero\\.");
+    EXPECT_EXIT(
+        {
+            InitArithmetic();
+            Settle(Opaque(0) / Opaque(0));
+        },
+        testing::ExitedWithCode(1), "EInvalidOp .*\r\nInvalid floating point operation\\.");
+    EXPECT_EXIT(
+        {
+            InitArithmetic();
+            StoreComp(Opaque(9223372036854775808.0L));
+        },
+        testing::ExitedWithCode(1), "EInvalidOp .*\r\nInvalid floating point operation\\.");
+    EXPECT_EXIT(
+        {
+            InitArithmetic();
+            ConvertRealWord("2e4932");
+        },
+        testing::ExitedWithCode(1), "EOverflow .*\r\nFloating point overflow\\.");
+}
+
+TEST(ArithmeticFaultsDeathTest, SilentConditionsPass) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            InitArithmetic();
+            const extended tiny = Settle(Opaque(1e-4940L) / 1e10L);       // underflow to a denormal
+            const extended third = Settle(Opaque(1) / 3);                 // inexact
+            const real small = StoreReal(Opaque(1e-320L));                 // a denormal real
+            const real infinite = StoreReal(std::numeric_limits<extended>::infinity());
+            const comp even = StoreComp(Opaque(2.5L));                     // ties to even
+            const bool ok = tiny > 0 && third < 1 && small > 0 && infinite > 1e308 && even == 2;
+            _exit(ok ? 0 : 2);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace console

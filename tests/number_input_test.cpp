@@ -1,0 +1,176 @@
+// Integer and real number words, and the power-of-ten scaling.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "console.h"
+#include "internal.h"
+
+namespace console {
+namespace {
+
+struct IntegerCase {
+    const char* word;
+    bool valid;
+    int64 value;
+};
+
+TEST(ConvertIntegerWord, ThirtyTwoBits) {
+    const IntegerCase cases[] = {
+        {"+17", true, 17}, {"007", true, 7}, {"-0", true, 0}, {"42", true, 42},
+        {"$1F", true, 31}, {"x1F", true, 31}, {"X1f", true, 31}, {"0x1F", true, 31}, {"0X1F", true, 31},
+        {"-$10", true, -16}, {"+$10", true, 16},
+        {"2147483647", true, 2147483647}, {"-2147483648", true, -2147483648LL},
+        {"0000000000000000000000000000042", true, 42},
+        {"$FFFFFFFF", true, -1}, {"$80000000", true, -2147483648LL}, {"-$FFFFFFFF", true, 1},
+        {"-$80000000", true, -2147483648LL}, {"$0000000FF", true, 255}, {"$00000000000", true, 0},
+        {"1F", false, 0}, {"0x", false, 0}, {"$", false, 0}, {"+", false, 0}, {"-", false, 0},
+        {"--5", false, 0}, {"5-", false, 0}, {"1.0", false, 0}, {"1e3", false, 0}, {"", false, 0},
+        {"2147483648", false, 0}, {"-2147483649", false, 0}, {"99999999999", false, 0},
+        {"99999999999999999999999", false, 0},  // far beyond 64 bits too
+        {"$100000000", false, 0}, {"$G", false, 0}, {"00x1", false, 0}, {"0x-1", false, 0},
+        {"+-1", false, 0}, {"$$1", false, 0}, {"1 ", false, 0},
+    };
+    for (const IntegerCase& c : cases) {
+        SCOPED_TRACE(c.word);
+        int64 value = 12345;
+        EXPECT_EQ(ConvertIntegerWord(c.word, 32, value), c.valid);
+        if (c.valid) {
+            EXPECT_EQ(value, c.value);
+        }
+    }
+}
+
+TEST(ConvertIntegerWord, SixtyFourBits) {
+    const IntegerCase cases[] = {
+        {"9223372036854775807", true, INT64_MAX}, {"-9223372036854775808", true, INT64_MIN},
+        {"10000000000", true, 10000000000LL}, {"$FFFFFFFF", true, 0xFFFFFFFFLL},
+        {"$FFFFFFFFFFFFFFFF", true, -1}, {"$8000000000000000", true, INT64_MIN},
+        {"-$8000000000000000", true, INT64_MIN}, {"-$FFFFFFFFFFFFFFFF", true, 1},
+        {"0x00007FFFFFFFFFFFFFFF", true, INT64_MAX},
+        {"9223372036854775808", false, 0}, {"-9223372036854775809", false, 0},
+        {"$10000000000000000", false, 0},  // 17 significant digits
+        {"18446744073709551616", false, 0},
+    };
+    for (const IntegerCase& c : cases) {
+        SCOPED_TRACE(c.word);
+        int64 value = 12345;
+        EXPECT_EQ(ConvertIntegerWord(c.word, 64, value), c.valid);
+        if (c.valid) {
+            EXPECT_EQ(value, c.value);
+        }
+    }
+}
+
+// Bit-exact comparison, so that -0 and +0 differ.
+bool SameBits(extended a, extended b) { return std::memcmp(&a, &b, 10) == 0; }
+
+constexpr extended kInf = std::numeric_limits<extended>::infinity();
+
+TEST(ConvertRealWord, ValidWords) {
+    struct Case {
+        const char* word;
+        extended value;
+    };
+    const Case cases[] = {
+        {"1.5", 1.5L}, {"1.5e3", 1500}, {"1.5E+3", 1500}, {"15e-1", 1.5L}, {".5", 0.5L},
+        {"5.", 5}, {"-.5", -0.5L}, {"+2", 2}, {"007.250", 7.25L},
+        {".", 0}, {"e5", 0}, {".e1", 0}, {"-.", -0.0L}, {"-0", -0.0L}, {"0e6000", 0},
+        {"1e6000", kInf}, {"-1e6000", -kInf}, {"1e4294967297", kInf}, {"1e-6000", 0},
+        {"-1e-6000", -0.0L}, {"1e000000000000000000000000000000000000000000000001", 10},
+        {"0.1", 1.0L / 10}, {"100000000000000000000000000", 1e26L},
+        {"0.0000000000000000000000000000000000000000000000000000000000001", 1e-61L},
+        {"1e4932", 1e4932L},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        const RealWord r = ConvertRealWord(c.word);
+        EXPECT_TRUE(r.valid);
+        EXPECT_TRUE(SameBits(r.value, c.value)) << r.value << " vs " << c.value;
+    }
+}
+
+TEST(ConvertRealWord, DigitByDigitRoundingIsTheRule) {
+    // Twenty significant digits: each v*10+d step rounds, and the result is
+    // the stepwise one, not necessarily the nearest extended value.
+    const char* word = "12345678901234567890123";
+    extended v = 0;
+    for (const char* p = word; *p; ++p) {
+        v = v * 10;
+        v = v + (*p - '0');
+    }
+    EXPECT_TRUE(SameBits(ConvertRealWord(word).value, v));
+    // 1e-4940 scales into the denormals without a fault.
+    const extended tiny = ConvertRealWord("1e-4940").value;
+    EXPECT_GT(tiny, 0);
+    EXPECT_LT(tiny, std::numeric_limits<extended>::min());
+}
+
+TEST(ConvertRealWord, InvalidWordsHandBackTheirLeadingDigits) {
+    struct Case {
+        const char* word;
+        extended value;
+    };
+    const Case cases[] = {
+        {"E", 0}, {"5e", 5}, {"5e+", 5}, {"1.2.3", 12}, {"1,5", 1}, {"$10", 0}, {"0x10", 0},
+        {"inf", 0}, {"nan", 0}, {"+", 0}, {"-", 0}, {"", 0}, {"12x", 12}, {"-3.5e+", 35},
+        {"1e5x", 1}, {"--1", 0}, {"1e+-5", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        const RealWord r = ConvertRealWord(c.word);
+        EXPECT_FALSE(r.valid);
+        EXPECT_TRUE(SameBits(r.value, c.value)) << r.value;
+    }
+}
+
+TEST(PowerTables, EveryEntryIsTheNearestExtendedValue) {
+    using namespace detail;
+    const auto nearest = [](int exponent) {
+        return std::strtold(("1e" + std::to_string(exponent)).c_str(), nullptr);
+    };
+    for (int i = 0; i < 32; ++i) EXPECT_TRUE(SameBits(kSmallPowers[i], nearest(i))) << i;
+    for (int i = 1; i <= 15; ++i) EXPECT_TRUE(SameBits(kMediumPowers[i - 1], nearest(32 * i))) << i;
+    for (int j = 1; j <= 9; ++j) EXPECT_TRUE(SameBits(kLargePowers[j - 1], nearest(512 * j))) << j;
+}
+
+TEST(ScaleByPowerOfTen, StepsThroughTheThreeTables) {
+    using namespace detail;
+    const extended v = 1.25L;
+    struct Case {
+        integer n;
+        extended expected;
+    };
+    const Case cases[] = {
+        {0, v},
+        {1, v * 10},
+        {31, v * kSmallPowers[31]},
+        {32, v * kSmallPowers[0] * kMediumPowers[0]},
+        {511, v * kSmallPowers[31] * kMediumPowers[14]},
+        {512, v * kSmallPowers[0] * kLargePowers[0]},
+        {545, v * kSmallPowers[1] * kMediumPowers[0] * kLargePowers[0]},
+        {4932, v * kSmallPowers[4] * kMediumPowers[9] * kLargePowers[8]},
+        {-1, v / 10},
+        {-32, v / kSmallPowers[0] / kMediumPowers[0]},
+        {-545, v / kSmallPowers[1] / kMediumPowers[0] / kLargePowers[0]},
+        {-5119, v / kSmallPowers[31] / kMediumPowers[14] / kLargePowers[8]},
+        {5119, kInf},   // beyond the range: an overflow, which is an infinity when masked
+        {5120, kInf},
+        {-5120, 0},
+        {INT32_MAX, kInf},
+        {INT32_MIN, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        EXPECT_TRUE(SameBits(ScaleByPowerOfTen(v, c.n), c.expected)) << ScaleByPowerOfTen(v, c.n);
+    }
+    // Beyond the tables the sign of v plays no part.
+    EXPECT_TRUE(SameBits(ScaleByPowerOfTen(-v, 6000), kInf));
+    EXPECT_TRUE(SameBits(ScaleByPowerOfTen(-v, -6000), 0));
+}
+
+}  // namespace
+}  // namespace console
