@@ -1,0 +1,95 @@
+// piecewise run as a real process.
+#include <gtest/gtest.h>
+
+#include "transcript.h"
+
+namespace {
+
+using namespace transcript;
+
+const std::string kProgram = PIECEWISE_PATH;
+const std::string kPrompt = Cp866("Введите значение переменной x=");
+
+TEST(Piecewise, ResultLines) {
+    struct Case {
+        const char* answer;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"-2", "y=-10.83"},        // x = -2 takes the first branch
+        {"-2.0001", "y=-6.50"},    // just below it, the second
+        {"-3", "y=-6.00"},
+        {"-4", "y=-10.83"},
+        {"0", "y=0.00"},
+        {"1", "y=6.78"},
+        {"-1", "y=-4.60"},
+        {"0.5", "y=3.64"},
+        {"-0.5", "y=-0.67"},
+        {"10", "y=60.97"},
+        {"-10", "y=-32.37"},
+        {"2", "y=12.88"},          // exactly 12.875: a dropped 5 rounds up
+        {"-2.25", "y=-9.38"},
+        {"-0.0004", "y=-0.00"},    // negative, rounds to zero: keeps its sign
+        {"-0", "y=-0.00"},
+        {"1e40", "y= 6.0E+0040"},  // beyond 2^120: the scientific form
+        {"-1e40", "y=-3.5E+0040"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const auto r = RunProgram(kProgram, std::string(c.answer) + "\r\n\r\n");
+        EXPECT_EQ(r.out, kPrompt + "\r\n" + c.line + "\r\n");
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+TEST(Piecewise, EndOfInputReadsZero) {
+    const auto r = RunProgram(kProgram, "");
+    EXPECT_EQ(r.out, kPrompt + "\r\ny=0.00\r\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(Piecewise, FaultsStopBeforeAnyPartOfTheResultLine) {
+    struct Case {
+        const char* answer;
+        const char* kind;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"-2.5", "EZeroDivide", "Floating point division by zero"},
+        {"-0.2857142857142857", "EZeroDivide", "Floating point division by zero"},
+        {"1e308", "EOverflow", "Floating point overflow"},   // z overflows
+        {"4e307", "EOverflow", "Floating point overflow"},   // y overflows
+        {"-1e308", "EOverflow", "Floating point overflow"},
+        {"1e6000", "EInvalidOp", "Invalid floating point operation"},
+        {"-1e6000", "EInvalidOp", "Invalid floating point operation"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const auto r = RunProgram(kProgram, std::string(c.answer) + "\r\n\r\n");
+        EXPECT_EQ(r.out, kPrompt + "\r\n");
+        EXPECT_TRUE(IsReport(r.err, c.kind, "piecewise", c.message)) << r.err;
+        EXPECT_EQ(r.status, 1);
+    }
+}
+
+TEST(Piecewise, AnswerFailures) {
+    struct Case {
+        const char* answer;
+        const char* kind;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"abc", "EInOutError", "Invalid numeric input"},
+        {"1e400", "EOverflow", "Floating point overflow"},  // beyond real when stored into x
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const auto r = RunProgram(kProgram, std::string(c.answer) + "\r\n");
+        EXPECT_EQ(r.out, kPrompt);  // not even the empty line
+        EXPECT_TRUE(IsReport(r.err, c.kind, "piecewise", c.message)) << r.err;
+        EXPECT_EQ(r.status, 1);
+    }
+}
+
+}  // namespace
