@@ -171,6 +171,18 @@ inline comp StoreComp(extended v) {
 }
 
 // ---------------------------------------------------------------------------
+// Primes.
+
+// Whether n is prime, decided exactly for every 64-bit n (deterministic
+// Miller-Rabin with the first twelve primes as bases).
+bool IsPrime(std::uint64_t n);
+
+// Whether a real value is a prime: a whole number X >= 2 that is prime.
+// 1, 0, negative, non-whole and infinite values are not; every real from
+// 2^53 up is even. Never raises an arithmetic fault.
+bool IsPrimeNumber(real x);
+
+// ---------------------------------------------------------------------------
 // The check after every statement and the failure stop.
 
 enum class FailureKind { EInOutError, EInvalidOp, EZeroDivide, EOverflow };
