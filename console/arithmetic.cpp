@@ -58,6 +58,9 @@ void InitArithmetic() {
     action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
     sigaction(SIGFPE, &action, nullptr);
+    // The failure stop may run inside the fault handler, where the terminal
+    // conversion can no longer be opened.
+    detail::PrepareTerminal();
     detail::RestoreArithmetic();
 }
 

@@ -188,7 +188,7 @@ void FailStop(FailureKind kind, std::string_view message, std::uint32_t location
     report.Add("\r\n");
     for (std::size_t i = 0; i < report.size; ++i)
         report.bytes[i] = static_cast<char>(RecodeByteToConsole(static_cast<unsigned char>(report.bytes[i])));
-    WriteAll(STDERR_FILENO, report.bytes, report.size);
+    WriteToDevice(STDERR_FILENO, report.bytes, report.size);
 
     // Step 6.
     ::_exit(1);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "console.h"
@@ -83,6 +84,16 @@ private:
 // Writes all of `bytes` to `fd`, retrying interrupted and partial writes.
 // Returns 0 or the system's error number.
 int WriteAll(int fd, const char* bytes, std::size_t size);
+
+// The character set in which a terminal shows code page 866 text, from the
+// codeset of the user's installed locale (empty when it is not installed or
+// is the C locale) and the locale's name; empty when the bytes go out as
+// they are. A locale that names no set gets "UTF-8".
+std::string TerminalCharset(std::string_view installed_codeset, std::string_view requested_locale);
+// Opens the conversion for terminals once; call it outside signal handlers.
+void PrepareTerminal();
+// Writes like WriteAll, converted for the terminal when `fd` is one.
+int WriteToDevice(int fd, const char* bytes, std::size_t size);
 
 // The process-wide standard input and output, opened at first use.
 Reader& StandardInput();

@@ -47,7 +47,7 @@ void Writer::Append(std::string_view bytes) {
 
 int Writer::Flush() {
     if (len_ == 0) return 0;
-    const int error = WriteAll(fd_, buffer_, len_);
+    const int error = WriteToDevice(fd_, buffer_, len_);
     len_ = 0;
     if (error != 0) on_error_(error);
     return error;
@@ -67,6 +67,7 @@ OutputState& Output() {
         // A write into a closed pipe must come back as an error to report,
         // not end the program silently.
         std::signal(SIGPIPE, SIG_IGN);
+        PrepareTerminal();
         output_state = new OutputState;
         struct stat info {};
         output_state->console = ::fstat(STDOUT_FILENO, &info) == 0 && S_ISCHR(info.st_mode);

@@ -42,3 +42,38 @@ TEST(RecodeToConsole, BytesOutsideTheLettersPassThrough) {
 
 }  // namespace
 }  // namespace console
+
+#include "internal.h"
+
+namespace console::detail {
+namespace {
+
+TEST(TerminalCharset, FromTheLocale) {
+    struct Case {
+        const char* installed_codeset;
+        const char* requested_locale;
+        const char* charset;  // "" when the bytes go out unchanged
+    };
+    const Case cases[] = {
+        {"UTF-8", "C.UTF-8", "UTF-8"},
+        {"UTF-8", "ru_RU.utf8", "UTF-8"},          // the installed codeset wins over the name
+        {"KOI8-R", "ru_RU.KOI8-R", "KOI8-R"},
+        {"ISO-8859-5", "ru_RU", "ISO-8859-5"},     // installed, with no set in its name
+        {"", "ru_RU.KOI8-R", "KOI8-R"},            // not installed: the name tells
+        {"", "ru_RU.UTF-8@euro", "UTF-8"},
+        {"", "ru_RU.CP866", ""},                   // already the programs' own set
+        {"IBM866", "ru_RU.IBM866", ""},
+        {"", "ru_RU.ibm-866", ""},
+        {"", "", "UTF-8"},                         // no locale at all
+        {"", "C", "UTF-8"},
+        {"ANSI_X3.4-1968", "POSIX", "UTF-8"},
+        {"", "ru_RU", "UTF-8"},                    // a name with no set, not installed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.requested_locale);
+        EXPECT_EQ(TerminalCharset(c.installed_codeset, c.requested_locale), c.charset);
+    }
+}
+
+}  // namespace
+}  // namespace console::detail

@@ -41,9 +41,12 @@ Result RunProgram(const std::string& program, std::string_view input, Options op
     const int out = MemoryFile("stdout", {});
     const int err = MemoryFile("stderr", {});
     int pipe_fds[2] = {-1, -1};
-    if (options.output == Output::ClosedPipe) {
+    if (options.output == Output::ClosedPipe || options.output == Output::Pipe) {
         if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
-        ::close(pipe_fds[0]);  // nobody will ever read
+        if (options.output == Output::ClosedPipe) {
+            ::close(pipe_fds[0]);  // nobody will ever read
+            pipe_fds[0] = -1;
+        }
     }
 
     const pid_t child = ::fork();
@@ -57,18 +60,27 @@ Result RunProgram(const std::string& program, std::string_view input, Options op
         switch (options.output) {
             case Output::Capture: ::dup2(out, 1); break;
             case Output::DevFull: ::dup2(::open("/dev/full", O_WRONLY), 1); break;
+            case Output::Pipe:
             case Output::ClosedPipe: ::dup2(pipe_fds[1], 1); break;
         }
+        if (pipe_fds[0] >= 0) ::close(pipe_fds[0]);
         ::dup2(err, 2);
         ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     if (pipe_fds[1] >= 0) ::close(pipe_fds[1]);
+    Result result;
+    if (pipe_fds[0] >= 0) {
+        char chunk[4096];
+        ssize_t n;
+        while ((n = ::read(pipe_fds[0], chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR))
+            if (n > 0) result.out.append(chunk, static_cast<std::size_t>(n));
+        ::close(pipe_fds[0]);
+    }
     int wait_status = 0;
     while (::waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
     }
-    Result result;
-    result.out = ReadAll(out);
+    if (options.output == Output::Capture) result.out = ReadAll(out);
     result.err = ReadAll(err);
     result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
     ::close(in);

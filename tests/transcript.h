@@ -7,7 +7,8 @@
 
 namespace transcript {
 
-enum class Output { Capture, DevFull, ClosedPipe };
+// Capture: a regular (memory) file; Pipe: a pipe read to its end.
+enum class Output { Capture, Pipe, DevFull, ClosedPipe };
 enum class Input { Bytes, Closed, Directory };
 
 struct Options {
