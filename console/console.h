@@ -99,7 +99,7 @@ struct DigitString {
 // Requires 0 <= x < 16. D0 is the tens of x, D1 its units, D2..D18 its decimals.
 DigitString MakeDigitString(extended x);
 // Rounds so that Dp is the last digit shown (only D(p+1) decides); for
-// p > 18 appends zeros up to Dp. Requires 0 <= p <= 255.
+// p > 18 appends zeros up to Dp. Requires 1 <= p <= 255.
 void RoundDigitString(DigitString& d, integer p);
 
 // ---------------------------------------------------------------------------
