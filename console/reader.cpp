@@ -1,5 +1,6 @@
 // The byte reader over standard input and its end-of-input rules.
 #include <cerrno>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -34,21 +35,24 @@ int Reader::PeekSlow() {
 }
 
 void Reader::SkipLine() {
+    // A line ends at its first LF. A CR followed by LF ends it at that LF
+    // too, and a CR followed by anything else does not end it, so the CRs
+    // need no look of their own: skip through the first LF, or up to end
+    // of input (no more bytes, or a 0x1A, which stays unconsumed).
     for (;;) {
-        int c = Peek();
-        if (c == kEnd) return;
-        Consume();
-        if (c == '\n') return;
-        if (c == '\r') {
-            // A CR ends the line only together with the LF after it; any
-            // other byte after it is left for the scan to go on from.
-            c = Peek();
-            if (c == kEnd) return;
-            if (c == '\n') {
-                Consume();
+        if (pos_ < len_) {
+            const unsigned char* start = buffer_ + pos_;
+            const auto* lf = static_cast<const unsigned char*>(std::memchr(start, '\n', len_ - pos_));
+            const std::size_t span = lf != nullptr ? static_cast<std::size_t>(lf - start) + 1 : len_ - pos_;
+            if (const void* eof = std::memchr(start, 0x1A, span); eof != nullptr) {
+                pos_ += static_cast<std::size_t>(static_cast<const unsigned char*>(eof) - start);
+                ended_ = true;
                 return;
             }
+            pos_ += span;
+            if (lf != nullptr) return;
         }
+        if (Peek() == kEnd) return;  // reads the next bytes, or finds the end
     }
 }
 

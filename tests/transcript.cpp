@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <regex>
 #include <stdexcept>
 
@@ -52,6 +54,7 @@ Result RunProgram(const std::string& program, std::string_view input, Options op
     const pid_t child = ::fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
+        ::signal(SIGPIPE, SIG_DFL);  // the program must guard itself
         switch (options.input) {
             case Input::Bytes: ::dup2(in, 0); break;
             case Input::Closed: ::close(0); break;
@@ -78,12 +81,68 @@ Result RunProgram(const std::string& program, std::string_view input, Options op
         ::close(pipe_fds[0]);
     }
     int wait_status = 0;
-    while (::waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
+    rusage usage{};
+    while (::wait4(child, &wait_status, 0, &usage) < 0 && errno == EINTR) {
     }
+    result.max_rss_kib = usage.ru_maxrss;
     if (options.output == Output::Capture) result.out = ReadAll(out);
     result.err = ReadAll(err);
     result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
     ::close(in);
+    ::close(out);
+    ::close(err);
+    return result;
+}
+
+Result RunStreaming(const std::string& program, std::string_view head, char fill, std::size_t count,
+                    std::string_view tail) {
+    const int out = MemoryFile("stdout", {});
+    const int err = MemoryFile("stderr", {});
+    int in[2];
+    if (::pipe(in) != 0) throw std::runtime_error("pipe failed");
+    const pid_t child = ::fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        ::signal(SIGPIPE, SIG_DFL);
+        ::dup2(in[0], 0);
+        ::close(in[0]);
+        ::close(in[1]);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(in[0]);
+    ::signal(SIGPIPE, SIG_IGN);
+    // The program may stop early and close its end: the writes then fail,
+    // which ends the feeding and is not an error here.
+    const auto feed = [&](std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t n = ::write(in[1], bytes.data(), bytes.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return true;
+    };
+    const std::string chunk(1 << 16, fill);
+    bool open = feed(head);
+    for (std::size_t left = count; open && left > 0;) {
+        const std::size_t n = left < chunk.size() ? left : chunk.size();
+        open = feed({chunk.data(), n});
+        left -= n;
+    }
+    if (open) feed(tail);
+    ::close(in[1]);
+    Result result;
+    int wait_status = 0;
+    rusage usage{};
+    while (::wait4(child, &wait_status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    result.max_rss_kib = usage.ru_maxrss;
+    result.out = ReadAll(out);
+    result.err = ReadAll(err);
+    result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
     ::close(out);
     ::close(err);
     return result;

@@ -19,10 +19,17 @@ struct Options {
 struct Result {
     std::string out;
     std::string err;
-    int status = -1;  // exit status, or 128 + signal number
+    int status = -1;        // exit status, or 128 + signal number
+    long max_rss_kib = 0;   // the program's peak resident memory
 };
 
 Result RunProgram(const std::string& program, std::string_view input, Options options = {});
+
+// Runs `program` with standard input fed through a pipe: `head`, then
+// `count` copies of `fill`, then `tail`, so that inputs far larger than
+// memory can be given.
+Result RunStreaming(const std::string& program, std::string_view head, char fill, std::size_t count,
+                    std::string_view tail);
 
 // A UTF-8 text in code page 866, as the programs write it (converted by the
 // C library, independently of the layer's own recoding).
