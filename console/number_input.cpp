@@ -1,4 +1,5 @@
 // Number words: taking them from standard input and converting them.
+#include <cstdint>
 #include <cstring>
 
 #include "console.h"
@@ -175,13 +176,29 @@ RealWord ConvertRealWord(std::string_view word) {
     if (i == n) return {v, false};  // nothing after the sign
 
     // Step 1: every mantissa digit, before and after the point, as
-    // v := v * 10 and v := v + d, each rounded to extended.
+    // v := v * 10 and v := v + d, each rounded to extended. While v fits
+    // 64 bits those steps are exact in extended too, so the leading digits
+    // are gathered in an integer and widened once.
     integer decimals = 0;
-    for (; i < n && IsDigit(word[i]); ++i) v = Settle(Settle(v * 10) + (word[i] - '0'));
+    std::uint64_t leading = 0;
+    bool gathering = true;
+    const auto add_digit = [&](char c) {
+        const unsigned d = static_cast<unsigned>(c - '0');
+        if (gathering) {
+            if (leading <= (UINT64_MAX - d) / 10) {
+                leading = leading * 10 + d;
+                return;
+            }
+            gathering = false;
+            v = static_cast<extended>(leading);
+        }
+        v = Settle(Settle(v * 10) + d);
+    };
+    for (; i < n && IsDigit(word[i]); ++i) add_digit(word[i]);
     if (i < n && word[i] == '.') {
-        for (++i; i < n && IsDigit(word[i]); ++i, ++decimals)
-            v = Settle(Settle(v * 10) + (word[i] - '0'));
+        for (++i; i < n && IsDigit(word[i]); ++i, ++decimals) add_digit(word[i]);
     }
+    if (gathering) v = static_cast<extended>(leading);
 
     // Step 2: the exponent with its sign, at full value.
     int64 exponent = 0;

@@ -96,13 +96,16 @@ TEST(ConvertRealWord, ValidWords) {
 TEST(ConvertRealWord, DigitByDigitRoundingIsTheRule) {
     // Twenty significant digits: each v*10+d step rounds, and the result is
     // the stepwise one, not necessarily the nearest extended value.
-    const char* word = "12345678901234567890123";
-    extended v = 0;
-    for (const char* p = word; *p; ++p) {
-        v = v * 10;
-        v = v + (*p - '0');
+    for (const char* word : {"12345678901234567890123", "18446744073709551615", "18446744073709551616",
+                             "99999999999999999999", "9999999999999999999999999999999999999999999999999999999999999999",
+                             "184467440737095516169"}) {
+        extended v = 0;
+        for (const char* p = word; *p; ++p) {
+            v = v * 10;
+            v = v + (*p - '0');
+        }
+        EXPECT_TRUE(SameBits(ConvertRealWord(word).value, v)) << word;
     }
-    EXPECT_TRUE(SameBits(ConvertRealWord(word).value, v));
     // 1e-4940 scales into the denormals without a fault.
     const extended tiny = ConvertRealWord("1e-4940").value;
     EXPECT_GT(tiny, 0);

@@ -1,0 +1,151 @@
+// The layer's conversions against the C library's on the same values, and
+// the line skip against a plain read loop that looks for the line end.
+//
+//   ./build/default/bin/number_bench
+#include <benchmark/benchmark.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "internal.h"
+
+namespace {
+
+using console::extended;
+
+// Finite values with random significands and magnitudes from about 1e-19
+// to 1e19, half of them negative.
+const std::vector<extended>& Values() {
+    static const std::vector<extended> values = [] {
+        std::mt19937_64 random(20261215);
+        std::vector<extended> v(4096);
+        for (extended& x : v) {
+            const auto significand = static_cast<extended>(random() | (1ULL << 63));
+            const int exponent = static_cast<int>(random() % 128) - 64 - 63;
+            x = (random() & 1 ? -1 : 1) * __builtin_ldexpl(significand, exponent);
+        }
+        return v;
+    }();
+    return values;
+}
+
+// The same values as number words, in the 23-column form without its blank.
+const std::vector<std::string>& Words() {
+    static const std::vector<std::string> words = [] {
+        std::vector<std::string> w;
+        for (extended x : Values()) {
+            std::string text(console::RealScientificText(x, 23).view());
+            w.push_back(text.substr(text.find_first_not_of(' ')));
+        }
+        return w;
+    }();
+    return words;
+}
+
+void BM_LayerDefaultText(benchmark::State& state) {
+    std::size_t i = 0;
+    for (auto _ : state) {
+        auto text = console::RealScientificText(Values()[i++ & 4095], 23);
+        benchmark::DoNotOptimize(text);
+    }
+}
+BENCHMARK(BM_LayerDefaultText);
+
+void BM_SnprintfScientific(benchmark::State& state) {
+    std::size_t i = 0;
+    char text[64];
+    for (auto _ : state) {
+        std::snprintf(text, sizeof text, "%.14Le", Values()[i++ & 4095]);
+        benchmark::DoNotOptimize(text);
+    }
+}
+BENCHMARK(BM_SnprintfScientific);
+
+void BM_LayerFixedText(benchmark::State& state) {
+    std::size_t i = 0;
+    for (auto _ : state) {
+        auto text = console::RealFixedText(Values()[i++ & 4095], 0, 3);
+        benchmark::DoNotOptimize(text);
+    }
+}
+BENCHMARK(BM_LayerFixedText);
+
+void BM_SnprintfFixed(benchmark::State& state) {
+    std::size_t i = 0;
+    char text[64];
+    for (auto _ : state) {
+        std::snprintf(text, sizeof text, "%.3Lf", Values()[i++ & 4095]);
+        benchmark::DoNotOptimize(text);
+    }
+}
+BENCHMARK(BM_SnprintfFixed);
+
+void BM_LayerReadRealWord(benchmark::State& state) {
+    std::size_t i = 0;
+    for (auto _ : state) {
+        auto value = console::ConvertRealWord(Words()[i++ & 4095]);
+        benchmark::DoNotOptimize(value);
+    }
+}
+BENCHMARK(BM_LayerReadRealWord);
+
+void BM_Strtold(benchmark::State& state) {
+    std::size_t i = 0;
+    for (auto _ : state) {
+        extended value = std::strtold(Words()[i++ & 4095].c_str(), nullptr);
+        benchmark::DoNotOptimize(value);
+    }
+}
+BENCHMARK(BM_Strtold);
+
+// One 16 MiB line in a memory file, read from its start on each round.
+int LongLine() {
+    static const int fd = [] {
+        const int f = memfd_create("line", 0);
+        const std::string chunk(1 << 20, 'x');
+        for (int i = 0; i < 16; ++i)
+            if (write(f, chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size())) std::abort();
+        if (write(f, "\n", 1) != 1) std::abort();
+        return f;
+    }();
+    return fd;
+}
+constexpr std::int64_t kLineBytes = (16 << 20) + 1;
+
+void BM_LayerSkipLine(benchmark::State& state) {
+    const int fd = LongLine();
+    for (auto _ : state) {
+        lseek(fd, 0, SEEK_SET);
+        console::detail::Reader reader(fd, [](int) { std::abort(); });
+        reader.SkipLine();
+        if (reader.Peek() != console::detail::Reader::kEnd) std::abort();
+    }
+    state.SetBytesProcessed(state.iterations() * kLineBytes);
+}
+BENCHMARK(BM_LayerSkipLine);
+
+void BM_PlainReadLoop(benchmark::State& state) {
+    const int fd = LongLine();
+    static char buffer[65536];
+    for (auto _ : state) {
+        lseek(fd, 0, SEEK_SET);
+        for (;;) {
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n <= 0 || std::memchr(buffer, '\n', static_cast<std::size_t>(n)) != nullptr) break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * kLineBytes);
+}
+BENCHMARK(BM_PlainReadLoop);
+
+}  // namespace
+
+BENCHMARK_MAIN();
