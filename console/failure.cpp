@@ -18,16 +18,20 @@ namespace {
 
 PendingError pending;
 
-// A short text built in a fixed buffer.
-struct ShortText {
-    char bytes[64];
+// A text built in a fixed buffer, without allocation; what does not fit
+// is dropped.
+template <std::size_t Capacity>
+struct FixedText {
+    char bytes[Capacity];
     std::size_t size = 0;
     void Add(std::string_view s) {
         for (char c : s)
-            if (size < sizeof bytes) bytes[size++] = c;
+            if (size < Capacity) bytes[size++] = c;
     }
     std::string_view view() const { return {bytes, size}; }
 };
+using ShortText = FixedText<64>;
+using ReportText = FixedText<512>;
 
 void AddDecimal(ShortText& text, int value) {
     char digits[12];
@@ -59,16 +63,6 @@ ShortText MessageFor(PendingError error) {
     AddDecimal(text, error.code);
     return text;
 }
-
-// The report in a fixed buffer, before recoding.
-struct ReportText {
-    char bytes[512];
-    std::size_t size = 0;
-    void Add(std::string_view s) {
-        for (char c : s)
-            if (size < sizeof bytes) bytes[size++] = c;
-    }
-};
 
 void ComposeReport(ReportText& report, FailureKind kind, std::string_view module,
                    std::uint32_t location, std::string_view message) {
