@@ -54,7 +54,7 @@ private:
     bool ended_ = false;   // end of input, for good
     bool failed_ = false;  // a failed read, for the operation in hand
     std::size_t pos_ = 0, len_ = 0;
-    unsigned char buffer_[65536];
+    unsigned char buffer_[65536] = {};
 };
 
 // Collects output in a 128-byte buffer and writes it to a file descriptor

@@ -9,7 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
-#include <regex>
+#include <cctype>
 #include <stdexcept>
 
 namespace transcript {
@@ -165,9 +165,14 @@ std::string Cp866(std::string_view utf8) {
 
 bool IsReport(const std::string& report, std::string_view kind, std::string_view program,
               std::string_view message) {
-    const std::regex pattern("Exception " + std::string(kind) + " in module " + std::string(program) +
-                             " at [0-9A-F]{8}\\.\r\n" + std::string(message) + "\\.\r\n\r\n");
-    return std::regex_match(report, pattern);
+    const std::string head = "Exception " + std::string(kind) + " in module " + std::string(program) + " at ";
+    const std::string tail = ".\r\n" + std::string(message) + ".\r\n\r\n";
+    if (report.size() != head.size() + 8 + tail.size()) return false;
+    if (report.compare(0, head.size(), head) != 0) return false;
+    for (std::size_t i = head.size(); i < head.size() + 8; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(report[i])) && !(report[i] >= 'A' && report[i] <= 'F'))
+            return false;
+    return report.compare(head.size() + 8, tail.size(), tail) == 0;
 }
 
 }  // namespace transcript
