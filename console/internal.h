@@ -70,9 +70,6 @@ public:
     void Append(std::string_view bytes);
     // Writes out what is pending; returns 0 or the system's error number.
     int Flush();
-    bool Empty() const { return len_ == 0; }
-    // Drops pending bytes without writing them.
-    void Discard() { len_ = 0; }
 
 private:
     int fd_;
