@@ -77,42 +77,30 @@ TEST(Ringtest, AnswerLinesAndEndsOfInput) {
     }
 }
 
-TEST(Ringtest, InvalidAnswerStopsWithTheReport) {
+TEST(Ringtest, FailuresStopWithTheReport) {
     struct Case {
         const char* input;
         std::string out;
+        const char* kind;
+        const char* message;
     };
+    const char* kInvalidInput = "Invalid numeric input";
+    const char* kOverflow = "Floating point overflow";
     const Case cases[] = {
-        {"abc\n0.4\n", kPromptX},
-        {"0.3\n0.4x\n", kPromptX + kPromptY},
-        {"-\n", kPromptX},
-        {"1,5\n", kPromptX},
+        {"abc\n0.4\n", kPromptX, "EInOutError", kInvalidInput},
+        {"0.3\n0.4x\n", kPromptX + kPromptY, "EInOutError", kInvalidInput},
+        {"-\n", kPromptX, "EInOutError", kInvalidInput},
+        {"1,5\n", kPromptX, "EInOutError", kInvalidInput},
+        {"1e400\n0.4\n", kPromptX, "EOverflow", kOverflow},  // beyond real: the store overflows
+        {"0.3\n-1e400\n", kPromptX + kPromptY, "EOverflow", kOverflow},
+        {"2e4932\n", kPromptX, "EOverflow", kOverflow},       // beyond extended: the read overflows
+        {"1e5000 trailing\n", kPromptX, "EOverflow", kOverflow},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
         const auto r = RunProgram(kProgram, c.input);
         EXPECT_EQ(r.out, c.out);
-        EXPECT_TRUE(IsReport(r.err, "EInOutError", "ringtest", "Invalid numeric input")) << r.err;
-        EXPECT_EQ(r.status, 1);
-    }
-}
-
-TEST(Ringtest, AnswersBeyondRealOverflowWhenStored) {
-    struct Case {
-        const char* input;
-        std::string out;
-    };
-    const Case cases[] = {
-        {"1e400\n0.4\n", kPromptX},          // beyond real: the store overflows
-        {"0.3\n-1e400\n", kPromptX + kPromptY},
-        {"2e4932\n", kPromptX},              // beyond extended: the read itself overflows
-        {"1e5000 trailing\n", kPromptX},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.input);
-        const auto r = RunProgram(kProgram, c.input);
-        EXPECT_EQ(r.out, c.out);
-        EXPECT_TRUE(IsReport(r.err, "EOverflow", "ringtest", "Floating point overflow")) << r.err;
+        EXPECT_TRUE(IsReport(r.err, c.kind, "ringtest", c.message)) << r.err;
         EXPECT_EQ(r.status, 1);
     }
 }
