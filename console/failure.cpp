@@ -33,18 +33,6 @@ struct FixedText {
 using ShortText = FixedText<64>;
 using ReportText = FixedText<512>;
 
-void AddDecimal(ShortText& text, int value) {
-    char digits[12];
-    int n = 0;
-    unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-    do {
-        digits[n++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0) text.Add("-");
-    while (n > 0) text.Add({&digits[--n], 1});
-}
-
 ShortText MessageFor(PendingError error) {
     ShortText text;
     if (!error.system) {
@@ -60,7 +48,7 @@ ShortText MessageFor(PendingError error) {
         }
     }
     text.Add("I/O error ");
-    AddDecimal(text, error.code);
+    text.Add(IntegerText(error.code).view());
     return text;
 }
 

@@ -47,35 +47,30 @@ std::string InstalledCodeset() {
     return codeset;
 }
 
+// The conversion for terminals, or none when the bytes go out as they are.
+const iconv_t kNoConversion = reinterpret_cast<iconv_t>(-1);
+iconv_t terminal = kNoConversion;
+
 // Converts code page 866 bytes for the terminal and writes them.
-class TerminalWriter {
-public:
-    explicit TerminalWriter(iconv_t cd) : cd_(cd) {}
-
-    int Write(int fd, const char* bytes, std::size_t size) {
-        char* in = const_cast<char*>(bytes);
-        std::size_t in_left = size;
-        while (in_left > 0) {
-            char out[512];
-            char* out_pos = out;
-            std::size_t out_left = sizeof out;
-            const std::size_t rc = ::iconv(cd_, &in, &in_left, &out_pos, &out_left);
-            if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) {
-                // A byte the terminal's set cannot show at all goes out as it is.
-                *out_pos++ = *in++;
-                --in_left;
-            }
-            if (const int error = WriteAll(fd, out, static_cast<std::size_t>(out_pos - out)); error != 0)
-                return error;
+int WriteConverted(int fd, const char* bytes, std::size_t size) {
+    char* in = const_cast<char*>(bytes);
+    std::size_t in_left = size;
+    while (in_left > 0) {
+        char out[512];
+        char* out_pos = out;
+        std::size_t out_left = sizeof out;
+        const std::size_t rc = ::iconv(terminal, &in, &in_left, &out_pos, &out_left);
+        if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) {
+            // A byte the terminal's set cannot show at all goes out as it is.
+            *out_pos++ = *in++;
+            --in_left;
         }
-        return 0;
+        if (const int error = WriteAll(fd, out, static_cast<std::size_t>(out_pos - out)); error != 0)
+            return error;
     }
+    return 0;
+}
 
-private:
-    iconv_t cd_;
-};
-
-TerminalWriter* terminal = nullptr;
 bool terminal_prepared = false;
 bool is_terminal[3] = {false, false, false};  // standard input, output, error
 
@@ -107,13 +102,12 @@ void PrepareTerminal() {
     if (!is_terminal[STDOUT_FILENO] && !is_terminal[STDERR_FILENO]) return;
     const std::string charset = TerminalCharset(InstalledCodeset(), RequestedLocale());
     if (charset.empty()) return;
-    iconv_t cd = ::iconv_open((charset + "//TRANSLIT").c_str(), "CP866");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return;  // unknown set: the bytes go out unchanged
-    terminal = new TerminalWriter(cd);
+    // An unknown set leaves kNoConversion: the bytes go out unchanged.
+    terminal = ::iconv_open((charset + "//TRANSLIT").c_str(), "CP866");
 }
 
 int WriteToDevice(int fd, const char* bytes, std::size_t size) {
-    if (terminal != nullptr && fd >= 0 && fd < 3 && is_terminal[fd]) return terminal->Write(fd, bytes, size);
+    if (terminal != kNoConversion && fd >= 0 && fd < 3 && is_terminal[fd]) return WriteConverted(fd, bytes, size);
     return WriteAll(fd, bytes, size);
 }
 
