@@ -1,6 +1,4 @@
 // Prints the table of y = |x + 3| for x = -10, -8, ..., 10.
-#include <cmath>
-
 #include "console.h"
 
 using namespace console;
@@ -24,7 +22,7 @@ int main() {
 
     for (i = -5; i <= 5; ++i) {
         x = 2 * i;
-        y = StoreReal(std::fabs(extended{x} + 3));
+        y = StoreReal(MagnitudeOf(Settle(extended{x} + 3)));
         WriteRealFixed(x, 4, 1);
         WriteText("   | ");
         WriteRealFixed(y, 6, 2);
@@ -34,7 +32,7 @@ int main() {
 
     WriteLineEnd();
     CheckIo();
-    WriteText(RecodeToConsole("Работу выполнила Ардовина А.А."));
+    WriteText(RecodeToConsole(Win1251("Работу выполнила Ардовина А.А.")));
     WriteLineEnd();
     CheckIo();
 

@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "internal.h"
+#include "number_text.h"
+#include "number_word.h"
+#include "shell.h"
 
 namespace {
 
@@ -124,9 +125,10 @@ void BM_LayerSkipLine(benchmark::State& state) {
     const int fd = LongLine();
     for (auto _ : state) {
         lseek(fd, 0, SEEK_SET);
-        console::detail::Reader reader(fd, [](int) { std::abort(); });
+        static unsigned char buffer[65536];
+        console::shell::Reader reader(fd, buffer, sizeof buffer);
         reader.SkipLine();
-        if (reader.Peek() != console::detail::Reader::kEnd) std::abort();
+        if (reader.Peek() != console::shell::Reader::kEnd || reader.TakeError() != 0) std::abort();
     }
     state.SetBytesProcessed(state.iterations() * kLineBytes);
 }

@@ -2,14 +2,14 @@
 // 2^53, which need every round of the test, and composites next to them.
 #include <benchmark/benchmark.h>
 
-#include "console.h"
+#include "prime.h"
 
 namespace {
 
-void BM_IsPrimeNumber(benchmark::State& state, console::real x) {
+void BM_IsPrimeNumber(benchmark::State& state, double x) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(x);
-        bool prime = console::IsPrimeNumber(x);
+        bool prime = prime::IsPrimeNumber(x);
         benchmark::DoNotOptimize(prime);
     }
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "console.h"
+#include "number_word.h"
 #include "fuzz_support.h"
 
 namespace {

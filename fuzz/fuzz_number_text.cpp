@@ -27,7 +27,9 @@
 
 #include "console.h"
 #include "fuzz_support.h"
-#include "internal.h"
+#include "number_text.h"
+#include "number_word.h"
+#include "shell.h"
 
 namespace {
 
@@ -79,7 +81,7 @@ bool IsFinite(long double v) { return FieldsOf(v).exponent != fuzzing::kExponent
 
 Made MakeAll(const Case& c) {
     Made m;
-    console::detail::RestoreArithmetic();  // 0x1332: faults unmasked
+    console::shell::RestoreArithmetic();  // 0x1332: faults unmasked
     m.scientific23 = console::RealScientificText(c.value, 23);
     m.scientific_w = console::RealScientificText(c.value, c.width);
     m.fixed_wd = console::RealFixedText(c.value, c.width, c.decimals);

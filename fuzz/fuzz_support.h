@@ -19,12 +19,12 @@
 #include <string>
 #include <string_view>
 
-#include "console.h"
-#include "internal.h"
+#include "number_word.h"
+#include "shell.h"
 
 namespace fuzzing {
 
-using console::detail::Reader;
+using console::shell::Reader;
 
 // ---------------------------------------------------------------------------
 // Failing.
@@ -149,9 +149,15 @@ inline std::string HexOf(long double v) {
 // ---------------------------------------------------------------------------
 // Standard input content in a memory file, read back through a Reader.
 
-inline void OnReadError(int error) {
-    std::fprintf(stderr, "\n*** invariant failed: a read of the memory file failed with errno %d\n", error);
-    std::abort();
+// A reader over `fd` through the one buffer the targets share (readers are
+// used one at a time). It holds the 4096 bytes a packet may carry.
+inline Reader ReaderOf(int fd) {
+    static unsigned char buffer[4096];
+    return Reader(fd, buffer, sizeof buffer);
+}
+
+inline void RequireNoReadError(Reader& reader, std::string_view input) {
+    Require(reader.TakeError() == 0, "reading a memory file or a socket never fails", input);
 }
 
 class InputFile {
@@ -272,7 +278,9 @@ inline std::string TakeWordFrom(Reader& reader, std::size_t limit) {
     const std::unique_ptr<char[]> buffer(new char[limit]);
     reader.BeginOperation();
     const std::size_t size = reader.TakeWord(buffer.get(), limit);
-    return std::string(buffer.get(), size);
+    std::string word(buffer.get(), size);
+    RequireNoReadError(reader, word);
+    return word;
 }
 
 // The checks every word must pass, whatever its kind.
@@ -329,23 +337,23 @@ void CheckWordsOf(InputFile& file, std::string_view input, std::size_t limit, On
 
     file.Load(input);
     {
-        Reader reader(file.fd(), OnReadError);
+        Reader reader = ReaderOf(file.fd());
         CompareWithModel(reader, input, limit, false, "the reader takes the word the rules give", on_word);
     }
     file.Load(input);  // again: `on_word` may have used the file
     {
-        Reader reader(file.fd(), OnReadError);
+        Reader reader = ReaderOf(file.fd());
         CompareWithModel(reader, input, limit, true, "a word after SkipLine is the one the rules give", ignore);
     }
     PieceInput pieces;
     pieces.Load(input, seed);
     {
-        Reader reader(pieces.fd(), OnReadError);
+        Reader reader = ReaderOf(pieces.fd());
         CompareWithModel(reader, input, limit, false, "input in pieces gives the same words", ignore);
     }
     pieces.Load(input, seed * 3);
     {
-        Reader reader(pieces.fd(), OnReadError);
+        Reader reader = ReaderOf(pieces.fd());
         CompareWithModel(reader, input, limit, true, "input in pieces gives the same dialogue", ignore);
     }
 }
@@ -376,7 +384,7 @@ void RereadWord(InputFile& file, std::string_view word, std::size_t limit, OnRer
     for (const Variant& v : variants) {
         content.assign(v.before).append(word).append(v.after);
         file.Load(content);
-        Reader reader(file.fd(), OnReadError);
+        Reader reader = ReaderOf(file.fd());
         const std::string again = TakeWordFrom(reader, limit);
         Require(again == word, "a word reads the same whatever blank or end follows it", content, again);
         Require(reader.Peek() == v.next, "the byte after a reread word is left unread", content, again);
@@ -386,7 +394,7 @@ void RereadWord(InputFile& file, std::string_view word, std::size_t limit, OnRer
         for (const char after : {'5', '-', 'e', '\x80'}) {
             content.assign(word).push_back(after);
             file.Load(content);
-            Reader reader(file.fd(), OnReadError);
+            Reader reader = ReaderOf(file.fd());
             const std::string again = TakeWordFrom(reader, limit);
             Require(again == word, "a full word ends at its limit", content, again);
             Require(reader.Peek() == static_cast<unsigned char>(after), "the byte past a full word is left unread",

@@ -10,7 +10,7 @@ int main() {
 
     InitArithmetic();
 
-    WriteText(RecodeToConsole("Введите значение переменной x="));
+    WriteText(RecodeToConsole(Win1251("Введите значение переменной x=")));
     FlushOutput();
     CheckIo();
     x = StoreReal(ReadReal());

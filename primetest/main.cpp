@@ -1,5 +1,6 @@
 // Reads a number X and tells whether it is prime.
 #include "console.h"
+#include "prime.h"
 
 using namespace console;
 
@@ -8,7 +9,7 @@ int main() {
 
     InitArithmetic();
 
-    WriteText(RecodeToConsole("Введите значение X= "));
+    WriteText(RecodeToConsole(Win1251("Введите значение X= ")));
     FlushOutput();
     CheckIo();
     X = StoreReal(ReadReal());
@@ -18,10 +19,10 @@ int main() {
     WriteLineEnd();
     CheckIo();
 
-    if (IsPrimeNumber(X))
-        WriteText(RecodeToConsole("число X - простое"));
+    if (prime::IsPrimeNumber(X))
+        WriteText(RecodeToConsole(Win1251("число X - простое")));
     else
-        WriteText(RecodeToConsole("число X - не простое"));
+        WriteText(RecodeToConsole(Win1251("число X - не простое")));
     WriteLineEnd();
     CheckIo();
 

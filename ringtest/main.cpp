@@ -9,14 +9,14 @@ int main() {
 
     InitArithmetic();
 
-    WriteText(RecodeToConsole("Введите значение абсциссы точки А x="));
+    WriteText(RecodeToConsole(Win1251("Введите значение абсциссы точки А x=")));
     FlushOutput();
     CheckIo();
     x = StoreReal(ReadReal());
     SkipLine();
     CheckIo();
 
-    WriteText(RecodeToConsole("Введите значение ординаты точки А y="));
+    WriteText(RecodeToConsole(Win1251("Введите значение ординаты точки А y=")));
     FlushOutput();
     CheckIo();
     y = StoreReal(ReadReal());
@@ -30,13 +30,13 @@ int main() {
     // circles a real sum would land exactly on 0.25 or 1.
     s = Settle(Settle(extended{x} * x) + Settle(extended{y} * y));
     if (s < 1.0L && s > 0.25L)
-        WriteText(RecodeToConsole("Точка А лежит в заштрихованной области"));
+        WriteText(RecodeToConsole(Win1251("Точка А лежит в заштрихованной области")));
     else
-        WriteText(RecodeToConsole("Точка А не лежит в заштрихованной области"));
+        WriteText(RecodeToConsole(Win1251("Точка А не лежит в заштрихованной области")));
     WriteLineEnd();
     CheckIo();
 
-    WriteText(RecodeToConsole("Работу выполнила Ардовина А.А."));
+    WriteText(RecodeToConsole(Win1251("Работу выполнила Ардовина А.А.")));
     WriteLineEnd();
     CheckIo();
 

@@ -7,7 +7,8 @@
 #include <cerrno>
 
 #include "console.h"
-#include "internal.h"
+#include "number_word.h"
+#include "report.h"
 
 namespace console {
 namespace {
@@ -23,11 +24,10 @@ TEST(IoErrorMessage, Table) {
         {106, "Invalid numeric input"}, {32, "I/O error 32"}, {1, "I/O error 1"},
         {12345, "I/O error 12345"},
     };
-    for (const Case& c : cases) EXPECT_EQ(IoErrorMessage(c.code), c.message);
+    for (const Case& c : cases) EXPECT_EQ(IoErrorMessage({c.code, false}).view(), c.message);
 }
 
-TEST(PendingError, SystemErrorsMapOntoTheTableWhereTheyMeanTheSame) {
-    using detail::PendingError;
+TEST(IoErrorForSystemError, MapsOntoTheTableWhereTheyMeanTheSame) {
     struct Case {
         int system_error;
         int code;
@@ -38,25 +38,24 @@ TEST(PendingError, SystemErrorsMapOntoTheTableWhereTheyMeanTheSame) {
         {EACCES, 5, false}, {EPERM, 5, false}, {ENOSPC, 101, false}, {EDQUOT, 101, false},
         {EPIPE, EPIPE, true}, {EBADF, EBADF, true},
         {EIO, EIO, true},  // 5 by number, but not an access failure
+        {EFBIG, EFBIG, true}, {EAGAIN, EAGAIN, true},
     };
     for (const Case& c : cases) {
-        detail::SetPendingSystemError(c.system_error);
-        const PendingError e = detail::TakePendingError();
+        const IoError e = IoErrorForSystemError(c.system_error);
         EXPECT_EQ(e.code, c.code) << c.system_error;
         EXPECT_EQ(e.system, c.system) << c.system_error;
-        EXPECT_EQ(detail::TakePendingError().code, 0);  // taking clears it
     }
 }
 
-TEST(FailureReport, ThreeLinesEndedByCrLf) {
-    EXPECT_EQ(FailureReport(FailureKind::EInOutError, "ringtest", 0x1A2B, "Invalid numeric input"),
+TEST(ComposeReport, TwoLinesEndedByCrLf) {
+    EXPECT_EQ(ComposeReport(FailureKind::EInOutError, "ringtest", 0x1A2B, "Invalid numeric input").view(),
               "Exception EInOutError in module ringtest at 00001A2B.\r\nInvalid numeric input.\r\n");
-    EXPECT_EQ(FailureReport(FailureKind::EZeroDivide, "piecewise", 0xFFFFFFFF, "Floating point division by zero"),
+    EXPECT_EQ(ComposeReport(FailureKind::EZeroDivide, "piecewise", 0xFFFFFFFF, "Floating point division by zero").view(),
               "Exception EZeroDivide in module piecewise at FFFFFFFF.\r\nFloating point division by zero.\r\n");
     // A message that already ends with "." gets no second one; an empty one none.
-    EXPECT_EQ(FailureReport(FailureKind::EOverflow, "m", 0, "Done."),
+    EXPECT_EQ(ComposeReport(FailureKind::EOverflow, "m", 0, "Done.").view(),
               "Exception EOverflow in module m at 00000000.\r\nDone.\r\n");
-    EXPECT_EQ(FailureReport(FailureKind::EInvalidOp, "m", 0, ""),
+    EXPECT_EQ(ComposeReport(FailureKind::EInvalidOp, "m", 0, "").view(),
               "Exception EInvalidOp in module m at 00000000.\r\n\r\n");
 }
 

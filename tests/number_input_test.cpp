@@ -6,59 +6,48 @@
 #include <cstring>
 #include <string>
 
-#include "console.h"
-#include "internal.h"
+#include "number_word.h"
+#include "powers_of_ten.h"
 
 namespace console {
 namespace {
 
 struct IntegerCase {
+    int bits;
     const char* word;
     bool valid;
-    int64 value;
+    int64_t value;
 };
 
-TEST(ConvertIntegerWord, ThirtyTwoBits) {
+TEST(ConvertIntegerWord, DecimalAndHexadecimalWordsOfBothWidths) {
     const IntegerCase cases[] = {
-        {"+17", true, 17}, {"007", true, 7}, {"-0", true, 0}, {"42", true, 42},
-        {"$1F", true, 31}, {"x1F", true, 31}, {"X1f", true, 31}, {"0x1F", true, 31}, {"0X1F", true, 31},
-        {"-$10", true, -16}, {"+$10", true, 16},
-        {"2147483647", true, 2147483647}, {"-2147483648", true, -2147483648LL},
-        {"0000000000000000000000000000042", true, 42},
-        {"$FFFFFFFF", true, -1}, {"$80000000", true, -2147483648LL}, {"-$FFFFFFFF", true, 1},
-        {"-$80000000", true, -2147483648LL}, {"$0000000FF", true, 255}, {"$00000000000", true, 0},
-        {"1F", false, 0}, {"0x", false, 0}, {"$", false, 0}, {"+", false, 0}, {"-", false, 0},
-        {"--5", false, 0}, {"5-", false, 0}, {"1.0", false, 0}, {"1e3", false, 0}, {"", false, 0},
-        {"2147483648", false, 0}, {"-2147483649", false, 0}, {"99999999999", false, 0},
-        {"99999999999999999999999", false, 0},  // far beyond 64 bits too
-        {"$100000000", false, 0}, {"$G", false, 0}, {"00x1", false, 0}, {"0x-1", false, 0},
-        {"+-1", false, 0}, {"$$1", false, 0}, {"1 ", false, 0},
-    };
-    for (const IntegerCase& c : cases) {
-        SCOPED_TRACE(c.word);
-        int64 value = 12345;
-        EXPECT_EQ(ConvertIntegerWord(c.word, 32, value), c.valid);
-        if (c.valid) {
-            EXPECT_EQ(value, c.value);
-        }
-    }
-}
+        {32, "+17", true, 17}, {32, "007", true, 7}, {32, "-0", true, 0}, {32, "42", true, 42},
+        {32, "$1F", true, 31}, {32, "x1F", true, 31}, {32, "X1f", true, 31}, {32, "0x1F", true, 31}, {32, "0X1F", true, 31},
+        {32, "-$10", true, -16}, {32, "+$10", true, 16},
+        {32, "2147483647", true, 2147483647}, {32, "-2147483648", true, -2147483648LL},
+        {32, "0000000000000000000000000000042", true, 42},
+        {32, "$FFFFFFFF", true, -1}, {32, "$80000000", true, -2147483648LL}, {32, "-$FFFFFFFF", true, 1},
+        {32, "-$80000000", true, -2147483648LL}, {32, "$0000000FF", true, 255}, {32, "$00000000000", true, 0},
+        {32, "1F", false, 0}, {32, "0x", false, 0}, {32, "$", false, 0}, {32, "+", false, 0}, {32, "-", false, 0},
+        {32, "--5", false, 0}, {32, "5-", false, 0}, {32, "1.0", false, 0}, {32, "1e3", false, 0}, {32, "", false, 0},
+        {32, "2147483648", false, 0}, {32, "-2147483649", false, 0}, {32, "99999999999", false, 0},
+        {32, "99999999999999999999999", false, 0},  // far beyond 64 bits too
+        {32, "$100000000", false, 0}, {32, "$G", false, 0}, {32, "00x1", false, 0}, {32, "0x-1", false, 0},
+        {32, "+-1", false, 0}, {32, "$$1", false, 0}, {32, "1 ", false, 0},
 
-TEST(ConvertIntegerWord, SixtyFourBits) {
-    const IntegerCase cases[] = {
-        {"9223372036854775807", true, INT64_MAX}, {"-9223372036854775808", true, INT64_MIN},
-        {"10000000000", true, 10000000000LL}, {"$FFFFFFFF", true, 0xFFFFFFFFLL},
-        {"$FFFFFFFFFFFFFFFF", true, -1}, {"$8000000000000000", true, INT64_MIN},
-        {"-$8000000000000000", true, INT64_MIN}, {"-$FFFFFFFFFFFFFFFF", true, 1},
-        {"0x00007FFFFFFFFFFFFFFF", true, INT64_MAX},
-        {"9223372036854775808", false, 0}, {"-9223372036854775809", false, 0},
-        {"$10000000000000000", false, 0},  // 17 significant digits
-        {"18446744073709551616", false, 0},
+        {64, "9223372036854775807", true, INT64_MAX}, {64, "-9223372036854775808", true, INT64_MIN},
+        {64, "10000000000", true, 10000000000LL}, {64, "$FFFFFFFF", true, 0xFFFFFFFFLL},
+        {64, "$FFFFFFFFFFFFFFFF", true, -1}, {64, "$8000000000000000", true, INT64_MIN},
+        {64, "-$8000000000000000", true, INT64_MIN}, {64, "-$FFFFFFFFFFFFFFFF", true, 1},
+        {64, "0x00007FFFFFFFFFFFFFFF", true, INT64_MAX},
+        {64, "9223372036854775808", false, 0}, {64, "-9223372036854775809", false, 0},
+        {64, "$10000000000000000", false, 0},  // 17 significant digits
+        {64, "18446744073709551616", false, 0},
     };
     for (const IntegerCase& c : cases) {
-        SCOPED_TRACE(c.word);
-        int64 value = 12345;
-        EXPECT_EQ(ConvertIntegerWord(c.word, 64, value), c.valid);
+        SCOPED_TRACE(std::string(c.word) + " as " + std::to_string(c.bits) + " bits");
+        int64_t value = 12345;
+        EXPECT_EQ(ConvertIntegerWord(c.word, c.bits, value), c.valid);
         if (c.valid) {
             EXPECT_EQ(value, c.value);
         }
@@ -131,7 +120,6 @@ TEST(ConvertRealWord, InvalidWordsHandBackTheirLeadingDigits) {
 }
 
 TEST(PowerTables, EveryEntryIsTheNearestExtendedValue) {
-    using namespace detail;
     const auto nearest = [](int exponent) {
         return std::strtold(("1e" + std::to_string(exponent)).c_str(), nullptr);
     };
@@ -141,10 +129,9 @@ TEST(PowerTables, EveryEntryIsTheNearestExtendedValue) {
 }
 
 TEST(ScaleByPowerOfTen, StepsThroughTheThreeTables) {
-    using namespace detail;
     const extended v = 1.25L;
     struct Case {
-        integer n;
+        std::int32_t n;
         extended expected;
     };
     const Case cases[] = {

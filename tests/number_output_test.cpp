@@ -15,7 +15,8 @@
 #include <unistd.h>
 
 #include "console.h"
-#include "internal.h"
+#include "number_text.h"
+#include "shell.h"
 
 namespace console {
 namespace {
@@ -483,45 +484,31 @@ TEST(NumberTextDeathTest, RaisesNoArithmeticFaultWithFaultsTrapping) {
 }
 
 // ---------------------------------------------------------------------------
-// The writes append their texts to standard output with no separator.
+// The texts follow one another in the pending output with no separator.
 
-// Runs `write` with standard output redirected to a pipe and returns what it
-// sent out, flushed.
-template <typename Write>
-std::string CaptureOutput(Write write) {
-    std::fflush(stdout);
-    EXPECT_EQ(detail::StandardOutput().Flush(), 0);
+TEST(NumberTexts, FollowOneAnotherInThePendingOutput) {
     int pipe_fds[2];
-    EXPECT_EQ(pipe(pipe_fds), 0);
-    const int saved = dup(STDOUT_FILENO);
-    dup2(pipe_fds[1], STDOUT_FILENO);
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    shell::Writer writer(shell::Device{pipe_fds[1], nullptr});
+    int failed = 0;
+    failed |= writer.Append("x=");
+    failed |= writer.Append(RealScientificText(1.5L, 23).view());
+    failed |= writer.Append(" x=");
+    failed |= writer.Append(RealFixedText(1.5L, 0, 3).view());
+    failed |= writer.Append(" a=");
+    failed |= writer.Append(IntegerText(-2147483647 - 1).view());
+    failed |= writer.Append(IntegerText(10000000000).view());
+    failed |= writer.Append(RealFixedText(-10.0L, 4, 1).view());
+    failed |= writer.Flush();
+    EXPECT_EQ(failed, 0);
     close(pipe_fds[1]);
-    write();
-    const int flushed = detail::StandardOutput().Flush();
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    EXPECT_EQ(flushed, 0);
     std::string captured;
     char buffer[512];
     ssize_t got;
     while ((got = read(pipe_fds[0], buffer, sizeof buffer)) > 0)
         captured.append(buffer, static_cast<std::size_t>(got));
     close(pipe_fds[0]);
-    return captured;
-}
-
-TEST(NumberWriteOutputTest, AppendsTheTextsOneAfterAnother) {
-    const std::string out = CaptureOutput([] {
-        WriteText("x=");
-        WriteRealDefault(1.5L);
-        WriteText(" x=");
-        WriteRealFixed(1.5L, 0, 3);
-        WriteText(" a=");
-        WriteInteger(-2147483647 - 1);
-        WriteInt64(10000000000);
-        WriteRealFixed(-10.0L, 4, 1);
-    });
-    EXPECT_EQ(out, "x= 1.50000000000000E+0000 x=1.500 a=-214748364810000000000-10.0");
+    EXPECT_EQ(captured, "x= 1.50000000000000E+0000 x=1.500 a=-214748364810000000000-10.0");
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include <limits>
 #include <vector>
 
-#include "console.h"
+#include "prime.h"
 
-namespace console {
+namespace prime {
 namespace {
 
 // Trial division by every odd number up to the square root: slow, plainly right.
@@ -54,9 +54,9 @@ TEST(IsPrime, StrongPseudoprimesToSmallBasesAreComposite) {
 }
 
 TEST(IsPrimeNumber, OnlyWholeNumbersFromTwoUp) {
-    constexpr real kInf = std::numeric_limits<real>::infinity();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
     struct Case {
-        real x;
+        double x;
         bool prime;
     };
     const Case cases[] = {
@@ -70,4 +70,4 @@ TEST(IsPrimeNumber, OnlyWholeNumbersFromTwoUp) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace prime

@@ -5,23 +5,24 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "internal.h"
+#include "shell.h"
 
-namespace console::detail {
+namespace console::shell {
 namespace {
 
-std::vector<int> errors;
-void RecordError(int e) { errors.push_back(e); }
-
-// A reader over a memory file holding `content`.
+// A reader over a memory file holding `content`, through a buffer of
+// `capacity` bytes (a small one makes every rule meet a refill).
 class ReaderOver {
 public:
-    explicit ReaderOver(std::string_view content) : fd_(memfd_create("input", 0)), reader_(fd_, RecordError) {
-        errors.clear();
+    explicit ReaderOver(std::string_view content, std::size_t capacity = 4096)
+        : fd_(memfd_create("input", 0)), buffer_(capacity), reader_(fd_, buffer_.data(), capacity) {
         EXPECT_EQ(write(fd_, content.data(), content.size()), static_cast<ssize_t>(content.size()));
         lseek(fd_, 0, SEEK_SET);
     }
@@ -45,8 +46,11 @@ public:
 
 private:
     int fd_;
+    std::vector<unsigned char> buffer_;
     Reader reader_;
 };
+
+unsigned char small_buffer[16];
 
 TEST(Reader, SkipLineConsumesUpToTheLineEnd) {
     struct Case {
@@ -65,10 +69,12 @@ TEST(Reader, SkipLineConsumesUpToTheLineEnd) {
         {"ab\x1A" "cd\nef", ""},        // 0x1A is end of input ...
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.input);
-        ReaderOver reader(c.input);
-        reader->SkipLine();
-        EXPECT_EQ(reader.Rest(), c.rest);
+        for (const std::size_t capacity : {1, 3, 4096}) {
+            SCOPED_TRACE(std::string(c.input) + " through " + std::to_string(capacity) + " bytes");
+            ReaderOver reader(c.input, capacity);
+            reader->SkipLine();
+            EXPECT_EQ(reader.Rest(), c.rest);
+        }
     }
 }
 
@@ -100,10 +106,12 @@ TEST(Reader, TakeWordSkipsBlanksAndStopsAtItsLimit) {
         {"ab\x1A" "cd", 32, "ab", ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.input);
-        ReaderOver reader(c.input);
-        EXPECT_EQ(reader.Word(c.limit), c.word);
-        EXPECT_EQ(reader.Rest(), c.rest);
+        for (const std::size_t capacity : {1, 5, 4096}) {
+            SCOPED_TRACE(c.input + " through " + std::to_string(capacity) + " bytes");
+            ReaderOver reader(c.input, capacity);
+            EXPECT_EQ(reader.Word(c.limit), c.word);
+            EXPECT_EQ(reader.Rest(), c.rest);
+        }
     }
 }
 
@@ -113,7 +121,7 @@ TEST(Reader, AFullWordDoesNotWaitForTheNextByte) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     ASSERT_EQ(write(fds[1], "1234", 4), 4);
-    Reader reader(fds[0], RecordError);
+    Reader reader(fds[0], small_buffer, sizeof small_buffer);
     char word[4];
     EXPECT_EQ(reader.TakeWord(word, 4), 4u);
     close(fds[0]);
@@ -121,29 +129,53 @@ TEST(Reader, AFullWordDoesNotWaitForTheNextByte) {
 }
 
 TEST(Reader, AFailedReadIsReportedAndEndsOnlyTheOperationInHand) {
-    errors.clear();
-    Reader reader(-1, RecordError);  // not a descriptor: the read fails with EBADF
+    Reader reader(-1, small_buffer, sizeof small_buffer);  // not a descriptor: reads fail with EBADF
     char word[8];
     EXPECT_EQ(reader.TakeWord(word, 8), 0u);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], EBADF);
+    EXPECT_EQ(reader.TakeError(), EBADF);
+    EXPECT_EQ(reader.TakeError(), 0);  // taken once
     EXPECT_FALSE(reader.AtEnd());
+    reader.SkipLine();  // the failure still counts within the same operation
+    EXPECT_EQ(reader.TakeError(), 0);
     reader.BeginOperation();
     reader.SkipLine();  // the next operation reads again, and fails again
-    EXPECT_EQ(errors.size(), 2u);
+    EXPECT_EQ(reader.TakeError(), EBADF);
 }
 
 TEST(Reader, AReadThatDeliversNothingIsEndOfInputWithoutError) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     close(fds[1]);
-    errors.clear();
-    Reader reader(fds[0], RecordError);
+    Reader reader(fds[0], small_buffer, sizeof small_buffer);
     EXPECT_EQ(reader.Peek(), Reader::kEnd);
     EXPECT_TRUE(reader.AtEnd());
-    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(reader.TakeError(), 0);
+    close(fds[0]);
+}
+
+TEST(Reader, ANonBlockingDescriptorWithNoDataYetIsWaitedFor) {
+    // Another process sharing the descriptor may have made it non-blocking;
+    // "no data yet" is neither an error nor the end of input.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+    std::thread feeder([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(write(fds[1], "0.3 ", 4), 4);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(write(fds[1], "x\n", 2), 2);
+        close(fds[1]);
+    });
+    Reader reader(fds[0], small_buffer, sizeof small_buffer);
+    char word[8];
+    EXPECT_EQ(std::string(word, reader.TakeWord(word, 8)), "0.3");
+    reader.SkipLine();
+    EXPECT_EQ(reader.TakeError(), 0);
+    EXPECT_FALSE(reader.AtEnd());
+    EXPECT_EQ(reader.Peek(), Reader::kEnd);  // the writer closed: now the end
+    feeder.join();
     close(fds[0]);
 }
 
 }  // namespace
-}  // namespace console::detail
+}  // namespace console::shell

@@ -2,10 +2,17 @@
 
 #include <iconv.h>
 
-#include "console.h"
+#include "recode.h"
 
 namespace console {
 namespace {
+
+// A text holding the given bytes.
+Text<64> Bytes(std::string_view bytes) {
+    Text<64> text;
+    for (const char c : bytes) text.bytes[text.size++] = c;
+    return text;
+}
 
 TEST(RecodeToConsole, Examples) {
     struct Case {
@@ -18,7 +25,33 @@ TEST(RecodeToConsole, Examples) {
         {"y= -10.0   |  \r\n", "y= -10.0   |  \r\n"},              // ASCII unchanged
         {"\xC0\xDF\xE0\xEF\xF0\xFF", "\x80\x9F\xA0\xAF\xE0\xEF"},  // the edges of the letter ranges
     };
-    for (const Case& c : cases) EXPECT_EQ(RecodeToConsole(c.in), c.out);
+    for (const Case& c : cases) EXPECT_EQ(RecodeToConsole(Bytes(c.in)).view(), c.out);
+}
+
+TEST(Win1251, HoldsTheSourceTextAsWindows1251Bytes) {
+    static constexpr auto kWork = Win1251("Работу");  // made by the compiler
+    EXPECT_EQ(kWork.view(), "\xD0\xE0\xE1\xEE\xF2\xF3");
+    EXPECT_EQ(RecodeToConsole(kWork).view(), "\x90\xA0\xA1\xAE\xE2\xE3");
+    EXPECT_EQ(Win1251("").view(), "");
+    EXPECT_EQ(Win1251("x= -1.5").view(), "x= -1.5");
+    EXPECT_EQ(Win1251("АЯаяЁё").view(), "\xC0\xDF\xE0\xFF\xA8\xB8");
+}
+
+TEST(Win1251, AgreesWithTheCLibraryOnEveryLetter) {
+    // The whole alphabet as UTF-8 and as the C library converts it.
+    static constexpr auto kAlphabet =
+        Win1251("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя");
+    const std::string utf8 = "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя";
+    iconv_t cd = iconv_open("CP1251", "UTF-8");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    std::string expected(utf8.size(), '\0');
+    char* src = const_cast<char*>(utf8.data());
+    char* dst = expected.data();
+    std::size_t src_left = utf8.size(), dst_left = expected.size();
+    ASSERT_NE(iconv(cd, &src, &src_left, &dst, &dst_left), static_cast<std::size_t>(-1));
+    expected.resize(expected.size() - dst_left);
+    iconv_close(cd);
+    EXPECT_EQ(kAlphabet.view(), expected);
 }
 
 TEST(RecodeToConsole, LettersAgreeWithTheCLibrary) {
@@ -31,7 +64,7 @@ TEST(RecodeToConsole, LettersAgreeWithTheCLibrary) {
         char* dst = &out;
         std::size_t src_left = 1, dst_left = 1;
         ASSERT_NE(iconv(cd, &src, &src_left, &dst, &dst_left), static_cast<std::size_t>(-1));
-        EXPECT_EQ(RecodeToConsole(std::string(1, in)), std::string(1, out)) << std::hex << b;
+        EXPECT_EQ(static_cast<char>(RecodeByteToConsole(static_cast<unsigned char>(in))), out) << std::hex << b;
     }
     iconv_close(cd);
 }
@@ -42,38 +75,3 @@ TEST(RecodeToConsole, BytesOutsideTheLettersPassThrough) {
 
 }  // namespace
 }  // namespace console
-
-#include "internal.h"
-
-namespace console::detail {
-namespace {
-
-TEST(TerminalCharset, FromTheLocale) {
-    struct Case {
-        const char* installed_codeset;
-        const char* requested_locale;
-        const char* charset;  // "" when the bytes go out unchanged
-    };
-    const Case cases[] = {
-        {"UTF-8", "C.UTF-8", "UTF-8"},
-        {"UTF-8", "ru_RU.utf8", "UTF-8"},          // the installed codeset wins over the name
-        {"KOI8-R", "ru_RU.KOI8-R", "KOI8-R"},
-        {"ISO-8859-5", "ru_RU", "ISO-8859-5"},     // installed, with no set in its name
-        {"", "ru_RU.KOI8-R", "KOI8-R"},            // not installed: the name tells
-        {"", "ru_RU.UTF-8@euro", "UTF-8"},
-        {"", "ru_RU.CP866", ""},                   // already the programs' own set
-        {"IBM866", "ru_RU.IBM866", ""},
-        {"", "ru_RU.ibm-866", ""},
-        {"", "", "UTF-8"},                         // no locale at all
-        {"", "C", "UTF-8"},
-        {"ANSI_X3.4-1968", "POSIX", "UTF-8"},
-        {"", "ru_RU", "UTF-8"},                    // a name with no set, not installed
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.requested_locale);
-        EXPECT_EQ(TerminalCharset(c.installed_codeset, c.requested_locale), c.charset);
-    }
-}
-
-}  // namespace
-}  // namespace console::detail

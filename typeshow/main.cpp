@@ -13,21 +13,21 @@ int main() {
 
     InitArithmetic();
 
-    WriteText(RecodeToConsole("введите значение в переменную a из диапазона типа byte="));
+    WriteText(RecodeToConsole(Win1251("введите значение в переменную a из диапазона типа byte=")));
     FlushOutput();
     CheckIo();
     a = static_cast<byte>(ReadInteger());  // the low 8 bits, no range check
     SkipLine();
     CheckIo();
 
-    WriteText(RecodeToConsole("введите значение в переменную b из диапазона типа integer="));
+    WriteText(RecodeToConsole(Win1251("введите значение в переменную b из диапазона типа integer=")));
     FlushOutput();
     CheckIo();
     b = ReadInteger();
     SkipLine();
     CheckIo();
 
-    WriteText(RecodeToConsole("введите значение в переменную c из диапазона типа int64="));
+    WriteText(RecodeToConsole(Win1251("введите значение в переменную c из диапазона типа int64=")));
     FlushOutput();
     CheckIo();
     c = ReadInt64();
@@ -36,7 +36,9 @@ int main() {
 
     WriteLineEnd();
     CheckIo();
-    WriteText(RecodeToConsole("Вывод целых чисел в формате хрянения в памяти"));
+    // "хрянения" is this program's own text, spelled as it is printed: the
+    // output is compared byte for byte, so it is not to be corrected.
+    WriteText(RecodeToConsole(Win1251("Вывод целых чисел в формате хрянения в памяти")));
     WriteLineEnd();
     CheckIo();
     WriteText("a=");
@@ -52,21 +54,21 @@ int main() {
 
     // The stores round before the rest of the line is skipped, so a store
     // that faults stops the program first.
-    WriteText(RecodeToConsole("введите значение в переменную x типа real="));
+    WriteText(RecodeToConsole(Win1251("введите значение в переменную x типа real=")));
     FlushOutput();
     CheckIo();
     x = StoreReal(ReadReal());
     SkipLine();
     CheckIo();
 
-    WriteText(RecodeToConsole("введите значение в переменную y из диапазона типа extended="));
+    WriteText(RecodeToConsole(Win1251("введите значение в переменную y из диапазона типа extended=")));
     FlushOutput();
     CheckIo();
     y = ReadReal();
     SkipLine();
     CheckIo();
 
-    WriteText(RecodeToConsole("введите значение в переменную z из диапазона типа comp="));
+    WriteText(RecodeToConsole(Win1251("введите значение в переменную z из диапазона типа comp=")));
     FlushOutput();
     CheckIo();
     z = StoreComp(ReadReal());
@@ -75,7 +77,7 @@ int main() {
 
     WriteLineEnd();
     CheckIo();
-    WriteText(RecodeToConsole("Вывод вещественных чисел в формате хранения в памяти"));
+    WriteText(RecodeToConsole(Win1251("Вывод вещественных чисел в формате хранения в памяти")));
     WriteLineEnd();
     CheckIo();
     WriteText("x=");
@@ -89,7 +91,7 @@ int main() {
     WriteLineEnd();
     CheckIo();
 
-    WriteText(RecodeToConsole("Вывод вещественных чисел с заданной точностью"));
+    WriteText(RecodeToConsole(Win1251("Вывод вещественных чисел с заданной точностью")));
     WriteLineEnd();
     CheckIo();
     WriteText("x=");
@@ -101,7 +103,7 @@ int main() {
     WriteLineEnd();
     CheckIo();
 
-    WriteText(RecodeToConsole("Работу выполнила Ардовина А.А."));
+    WriteText(RecodeToConsole(Win1251("Работу выполнила Ардовина А.А.")));
     WriteLineEnd();
     CheckIo();
 

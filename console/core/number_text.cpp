@@ -1,63 +1,32 @@
 // Number texts: whole numbers in decimal, reals in the scientific and the
-// fixed-point forms. A real's text is laid out from the digit string of its
-// magnitude, scaled towards 1..16 by powers of ten in extended arithmetic.
+// fixed-point forms.
 //
-// The programs run with invalid operation, division by zero and overflow
-// trapping, so infinities and NaNs are recognised from the value's bytes and
-// never reach an x87 instruction; the arithmetic on finite values below can
-// raise nothing but underflow, inexact and denormal, which stay silent.
+// Infinities and NaNs are recognised from the value's fields and never reach
+// an arithmetic operation; the arithmetic on finite values below can raise
+// nothing but underflow, inexact and denormal, which stay silent.
+#include "number_text.h"
+
 #include <algorithm>
 #include <cstring>
-#include <string_view>
 
-#include "console.h"
-#include "internal.h"
+#include "powers_of_ten.h"
 
 namespace console {
 namespace {
 
-constexpr integer kDefaultWidth = 23;
-constexpr integer kMaxWidth = 255;
-constexpr integer kMaxDecimals = 216;
+constexpr std::int32_t kMaxWidth = 255;
+constexpr std::int32_t kMaxDecimals = 216;
 // 2^120 and above normalise to k >= 36: too many integer digits for 255 bytes.
-constexpr integer kMaxFixedExponent = 35;
-constexpr integer kMinSignificant = 2;
-constexpr integer kMaxSignificant = 18;
+constexpr std::int32_t kMaxFixedExponent = 35;
+constexpr std::int32_t kMinSignificant = 2;
+constexpr std::int32_t kMaxSignificant = 18;
 // The digit string holds D0..D18.
-constexpr integer kLastMadeDigit = 18;
+constexpr std::int32_t kLastMadeDigit = 18;
 
 constexpr int kExponentBias = 16383;
 constexpr unsigned kExponentAllOnes = 0x7FFF;
 constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
 constexpr std::uint64_t kTenPow18 = 1000000000000000000;
-
-// The fields of an extended value in the x87 layout: bytes 0-7 hold the
-// significand with its explicit integer bit, bytes 8-9 the sign and the
-// biased exponent.
-struct ExtendedFields {
-    bool negative;
-    unsigned exponent;
-    std::uint64_t significand;
-};
-
-ExtendedFields FieldsOf(extended v) {
-    unsigned char bytes[sizeof(extended)];
-    std::memcpy(bytes, &v, sizeof bytes);
-    std::uint64_t significand;
-    std::uint16_t sign_exponent;
-    std::memcpy(&significand, bytes, sizeof significand);
-    std::memcpy(&sign_exponent, bytes + 8, sizeof sign_exponent);
-    return {(sign_exponent & 0x8000u) != 0, sign_exponent & kExponentAllOnes, significand};
-}
-
-// v with its sign bit cleared; by bytes, so that it holds for any value.
-extended MagnitudeOf(extended v) {
-    unsigned char bytes[sizeof(extended)];
-    std::memcpy(bytes, &v, sizeof bytes);
-    bytes[9] &= 0x7F;
-    std::memcpy(&v, bytes, sizeof bytes);
-    return v;
-}
 
 // The binary exponent of a finite value: its field less the bias, and
 // -16383 for a denormal (and for zero).
@@ -74,7 +43,7 @@ void PutDigit(NumberText& text, unsigned digit) {
 
 // Puts blanks in front of the text until it is `width` long; a longer text
 // stays as it is. Requires width <= 255.
-void PadLeft(NumberText& text, integer width) {
+void PadLeft(NumberText& text, std::int32_t width) {
     if (width <= 0 || text.size >= static_cast<std::size_t>(width)) return;
     const std::size_t blanks = static_cast<std::size_t>(width) - text.size;
     std::memmove(text.bytes + blanks, text.bytes, text.size);
@@ -85,7 +54,7 @@ void PadLeft(NumberText& text, integer width) {
 // Requires an exponent field of all ones: the integer bit alone is an
 // infinity, any other significand a NaN, whose sign is not shown.
 // Requires width <= 255.
-NumberText SpecialText(const ExtendedFields& fields, integer width) {
+NumberText SpecialText(const ExtendedFields& fields, std::int32_t width) {
     const bool infinity = fields.significand == kIntegerBit;
     const std::string_view word = !infinity        ? "Nan"
                                   : fields.negative ? "-Inf"
@@ -98,9 +67,9 @@ NumberText SpecialText(const ExtendedFields& fields, integer width) {
 
 // The scientific form of a magnitude already normalised to (x, k).
 // Requires width <= 255.
-NumberText ScientificText(bool negative, ScaledDecimal scaled, integer width) {
+NumberText ScientificText(bool negative, ScaledDecimal scaled, std::int32_t width) {
     // Step 1: the count of significant digits shown.
-    const integer count = width <= kMinSignificant + 8
+    const std::int32_t count = width <= kMinSignificant + 8
                               ? kMinSignificant
                               : std::min(width - 8, kMaxSignificant);
 
@@ -108,20 +77,20 @@ NumberText ScientificText(bool negative, ScaledDecimal scaled, integer width) {
     DigitString d = MakeDigitString(scaled.x);
 
     // Step 3: keep `count` digits from the first significant one.
-    const integer first = d.digits[0] == 1 ? 0 : 1;
+    const std::int32_t first = d.digits[0] == 1 ? 0 : 1;
     RoundDigitString(d, first + count - 1);
 
     // Step 4: a carry into D0 moves the first shown digit and the exponent
     // one place; the digits after D0 are then all 0.
-    const integer shown = d.digits[0] == 1 ? 0 : 1;
-    const integer exponent = scaled.k + 1 - shown;
+    const std::int32_t shown = d.digits[0] == 1 ? 0 : 1;
+    const std::int32_t exponent = scaled.k + 1 - shown;
 
     // Step 5: sign place, d.ddd, and the exponent in four digits.
     NumberText text;
     Put(text, negative ? '-' : ' ');
     PutDigit(text, d.digits[shown]);
     Put(text, '.');
-    for (integer i = shown + 1; i < shown + count; ++i) PutDigit(text, d.digits[i]);
+    for (std::int32_t i = shown + 1; i < shown + count; ++i) PutDigit(text, d.digits[i]);
     Put(text, 'E');
     Put(text, exponent < 0 ? '-' : '+');
     // Extended magnitudes give exponents from -4951 to +4932.
@@ -142,7 +111,7 @@ ScaledDecimal NormalizeDecimal(extended m) {
         const int e = BinaryExponent(scaled.x);
         // 19728/65536 lies just below log10(2), so j never overshoots; the
         // arithmetic shift rounds a negative product towards minus infinity.
-        const integer j = (e * 19728) >> 16;
+        const std::int32_t j = (e * 19728) >> 16;
         if (j == 0) break;  // exactly when 0 <= e <= 3
         scaled.x = ScaleByPowerOfTen(scaled.x, -j);
         scaled.k += j;
@@ -154,28 +123,27 @@ DigitString MakeDigitString(extended x) {
     DigitString d{};
     // 10^17 is exact in extended; the product is rounded once, then rounded
     // to a whole number, nearest with ties to even (the x87 default mode).
-    extended y = x * 1e17L;
-    asm("frndint" : "+t"(y));
+    const extended y = RoundToWhole(Settle(x * 1e17L));
     // y < 1.6e18 is a whole number within the 64-bit range.
-    auto whole = static_cast<std::uint64_t>(static_cast<int64>(y));
+    auto whole = static_cast<std::uint64_t>(static_cast<std::int64_t>(y));
     if (whole >= kTenPow18) {
         d.digits[0] = 1;
         whole -= kTenPow18;
     }
-    for (integer i = kLastMadeDigit; i >= 1; --i) {
+    for (std::int32_t i = kLastMadeDigit; i >= 1; --i) {
         d.digits[i] = static_cast<unsigned char>(whole % 10);
         whole /= 10;
     }
     return d;
 }
 
-void RoundDigitString(DigitString& d, integer p) {
+void RoundDigitString(DigitString& d, std::int32_t p) {
     if (p >= kLastMadeDigit) {
         std::fill(d.digits + kLastMadeDigit + 1, d.digits + p + 1, 0);
         return;
     }
     if (d.digits[p + 1] < 5) return;
-    integer i = p;
+    std::int32_t i = p;
     while (i > 0 && d.digits[i] == 9) {
         d.digits[i] = 0;
         --i;
@@ -188,7 +156,7 @@ void RoundDigitString(DigitString& d, integer p) {
 // ---------------------------------------------------------------------------
 // The texts.
 
-NumberText IntegerText(int64 value) {
+NumberText IntegerText(std::int64_t value) {
     // The magnitude in unsigned arithmetic, so the most negative value has one.
     std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value)
                                         : static_cast<std::uint64_t>(value);
@@ -205,21 +173,21 @@ NumberText IntegerText(int64 value) {
     return text;
 }
 
-NumberText RealScientificText(extended value, integer width) {
-    const integer w = std::min(width, kMaxWidth);
+NumberText RealScientificText(extended value, std::int32_t width) {
+    const std::int32_t w = std::min(width, kMaxWidth);
     const ExtendedFields fields = FieldsOf(value);
     if (fields.exponent == kExponentAllOnes) return SpecialText(fields, w);
     return ScientificText(fields.negative, NormalizeDecimal(MagnitudeOf(value)), w);
 }
 
-NumberText RealFixedText(extended value, integer width, integer decimals) {
+NumberText RealFixedText(extended value, std::int32_t width, std::int32_t decimals) {
     if (decimals < 0) return RealScientificText(value, width);
-    const integer w = std::min(width, kMaxWidth);
+    const std::int32_t w = std::min(width, kMaxWidth);
     const ExtendedFields fields = FieldsOf(value);
     if (fields.exponent == kExponentAllOnes) return SpecialText(fields, w);
 
     // Step 1: at most 216 decimals keep the text within 255 bytes.
-    const integer d = std::min(decimals, kMaxDecimals);
+    const std::int32_t d = std::min(decimals, kMaxDecimals);
 
     // Step 2: below 10 the digit string is made from m itself.
     const extended m = MagnitudeOf(value);
@@ -230,7 +198,7 @@ NumberText RealFixedText(extended value, integer width, integer decimals) {
     }
 
     // Step 3: round after the d-th decimal.
-    const integer integer_digits = scaled.k + 1;
+    const std::int32_t integer_digits = scaled.k + 1;
     DigitString digits = MakeDigitString(scaled.x);
     RoundDigitString(digits, integer_digits + d);
 
@@ -238,29 +206,14 @@ NumberText RealFixedText(extended value, integer width, integer decimals) {
     NumberText text;
     if (fields.negative) Put(text, '-');
     if (digits.digits[0] == 1) Put(text, '1');
-    for (integer i = 1; i <= integer_digits; ++i) PutDigit(text, digits.digits[i]);
+    for (std::int32_t i = 1; i <= integer_digits; ++i) PutDigit(text, digits.digits[i]);
     if (d > 0) {
         Put(text, '.');
-        for (integer i = integer_digits + 1; i <= integer_digits + d; ++i)
+        for (std::int32_t i = integer_digits + 1; i <= integer_digits + d; ++i)
             PutDigit(text, digits.digits[i]);
     }
     PadLeft(text, w);
     return text;
-}
-
-// ---------------------------------------------------------------------------
-// The writes: each appends its text to the pending output.
-
-void WriteInteger(integer value) { detail::StandardOutput().Append(IntegerText(value).view()); }
-
-void WriteInt64(int64 value) { detail::StandardOutput().Append(IntegerText(value).view()); }
-
-void WriteRealDefault(extended value) {
-    detail::StandardOutput().Append(RealScientificText(value, kDefaultWidth).view());
-}
-
-void WriteRealFixed(extended value, integer width, integer decimals) {
-    detail::StandardOutput().Append(RealFixedText(value, width, decimals).view());
 }
 
 }  // namespace console

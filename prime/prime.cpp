@@ -1,9 +1,9 @@
 // Primality of whole numbers, exact for every 64-bit value.
+#include "prime.h"
+
 #include <cstring>
 
-#include "console.h"
-
-namespace console {
+namespace prime {
 namespace {
 
 __extension__ typedef unsigned __int128 uint128;
@@ -56,16 +56,16 @@ bool IsPrime(std::uint64_t n) {
     return true;
 }
 
-bool IsPrimeNumber(real x) {
+bool IsPrimeNumber(double x) {
     // Infinities and NaNs by their bits: no comparison may raise a fault.
     std::uint64_t bits;
     std::memcpy(&bits, &x, sizeof bits);
     if (((bits >> 52) & 0x7FF) == 0x7FF) return false;
-    constexpr real kTwoTo53 = 9007199254740992.0;  // from here up every real is even
+    constexpr double kTwoTo53 = 9007199254740992.0;  // from here up every real is even
     if (!(x >= 2) || x >= kTwoTo53) return false;
     const auto n = static_cast<std::uint64_t>(x);  // truncates; exact below 2^53
-    if (static_cast<real>(n) != x) return false;    // not whole
+    if (static_cast<double>(n) != x) return false;    // not whole
     return IsPrime(n);
 }
 
-}  // namespace console
+}  // namespace prime

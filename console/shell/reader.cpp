@@ -1,14 +1,14 @@
-// The byte reader over standard input and its end-of-input rules.
+// The byte reader and its end-of-input rules.
 #include <cerrno>
 #include <cstring>
 
+#include <poll.h>
 #include <unistd.h>
 
-#include "console.h"
-#include "internal.h"
+#include "number_word.h"
+#include "shell.h"
 
-namespace console {
-namespace detail {
+namespace console::shell {
 
 int Reader::PeekSlow() {
     if (ended_ || failed_) return kEnd;
@@ -17,7 +17,7 @@ int Reader::PeekSlow() {
         return kEnd;
     }
     for (;;) {
-        const ssize_t got = ::read(fd_, buffer_, sizeof buffer_);
+        const ssize_t got = ::read(fd_, buffer_, capacity_);
         if (got > 0) {
             pos_ = 0;
             len_ = static_cast<std::size_t>(got);
@@ -28,8 +28,16 @@ int Reader::PeekSlow() {
             return kEnd;
         }
         if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            // Non-blocking because some process sharing the descriptor made
+            // it so: no data yet, so wait for it.
+            pollfd p{fd_, POLLIN, 0};
+            while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+            }
+            continue;
+        }
         failed_ = true;
-        on_error_(errno);
+        error_ = errno;
         return kEnd;
     }
 }
@@ -74,17 +82,4 @@ std::size_t Reader::TakeWord(char* out, std::size_t limit) {
     return size;
 }
 
-Reader& StandardInput() {
-    static Reader* reader = new Reader(STDIN_FILENO, SetPendingSystemError);
-    return *reader;
-}
-
-}  // namespace detail
-
-void SkipLine() {
-    detail::Reader& input = detail::StandardInput();
-    input.BeginOperation();
-    input.SkipLine();
-}
-
-}  // namespace console
+}  // namespace console::shell

@@ -1,0 +1,100 @@
+// The console statements: each runs the shell's reader or writer over the
+// pure core, and leaves any failure as the pending error for CheckIo.
+#include "console.h"
+
+#include "number_text.h"
+#include "number_word.h"
+#include "shell.h"
+
+namespace console {
+namespace {
+
+constexpr integer kDefaultWidth = 23;
+
+// A failed read or write leaves its system error as the pending error.
+void Note(int system_error) {
+    if (system_error != 0) shell::SetPending(IoErrorForSystemError(system_error));
+}
+
+void Append(std::string_view bytes) { Note(shell::Output().Append(bytes)); }
+
+// Takes the next word into `word`; its length, 0 at end of input.
+std::size_t TakeWord(char* word, std::size_t limit) {
+    shell::Reader& input = shell::Input();
+    input.BeginOperation();
+    const std::size_t size = input.TakeWord(word, limit);
+    Note(input.TakeError());
+    return size;
+}
+
+int64 ReadIntegerWord(int bits) {
+    char word[kIntegerWordLimit];
+    const std::size_t size = TakeWord(word, kIntegerWordLimit);
+    if (size == 0) return 0;
+    int64 value = 0;
+    if (!ConvertIntegerWord({word, size}, bits, value)) shell::SetPending({106, false});
+    return value;
+}
+
+}  // namespace
+
+void InitArithmetic() {
+    shell::Start();
+    shell::StartArithmetic();
+}
+
+void WriteText(std::string_view text) { Append(text); }
+
+void FlushOutput() {
+    if (shell::OutputIsConsole()) Note(shell::Output().Flush());
+}
+
+void WriteLineEnd() {
+    Append("\r\n");
+    FlushOutput();
+}
+
+void SkipLine() {
+    shell::Reader& input = shell::Input();
+    input.BeginOperation();
+    input.SkipLine();
+    Note(input.TakeError());
+}
+
+void WriteInteger(integer value) { Append(IntegerText(value).view()); }
+
+void WriteInt64(int64 value) { Append(IntegerText(value).view()); }
+
+void WriteRealDefault(extended value) { Append(RealScientificText(value, kDefaultWidth).view()); }
+
+void WriteRealFixed(extended value, integer width, integer decimals) {
+    Append(RealFixedText(value, width, decimals).view());
+}
+
+integer ReadInteger() { return static_cast<integer>(ReadIntegerWord(32)); }
+
+int64 ReadInt64() { return ReadIntegerWord(64); }
+
+extended ReadReal() {
+    char word[kRealWordLimit];
+    const std::size_t size = TakeWord(word, kRealWordLimit);
+    if (size == 0) return 0;
+    const RealWord result = ConvertRealWord({word, size});
+    if (!result.valid) shell::SetPending({106, false});
+    return result.value;
+}
+
+// Not inlined, so that its return address is the place just after the call
+// in the program.
+__attribute__((noinline)) void CheckIo() {
+    if (!shell::HasPending()) return;
+    const IoError error = shell::TakePending();
+    FailStop(FailureKind::EInOutError, IoErrorMessage(error), shell::ImageOffset(__builtin_return_address(0)));
+}
+
+void FailStop(FailureKind kind, std::string_view message, std::uint32_t location) {
+    shell::RestoreArithmetic();
+    shell::Stop(kind, message, location);
+}
+
+}  // namespace console

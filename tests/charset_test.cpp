@@ -1,0 +1,113 @@
+// How the layer chooses the character set that a terminal is shown.
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+
+#include <string>
+
+#include "shell.h"
+
+namespace console::shell {
+namespace {
+
+TEST(TerminalCharset, FromTheLocale) {
+    struct Case {
+        const char* installed_codeset;
+        const char* requested_locale;
+        const char* charset;  // "" when the bytes go out unchanged
+    };
+    const Case cases[] = {
+        {"UTF-8", "C.UTF-8", "UTF-8"},
+        {"UTF-8", "ru_RU.utf8", "UTF-8"},          // the installed codeset wins over the name
+        {"KOI8-R", "ru_RU.KOI8-R", "KOI8-R"},
+        {"ISO-8859-5", "ru_RU", "ISO-8859-5"},     // installed, with no set in its name
+        {"", "ru_RU.KOI8-R", "KOI8-R"},            // not installed: the name tells
+        {"", "ru_RU.UTF-8@euro", "UTF-8"},
+        {"", "ru_RU.CP866", ""},                   // already the programs' own set
+        {"IBM866", "ru_RU.IBM866", ""},
+        {"", "ru_RU.ibm-866", ""},
+        {"", "", "UTF-8"},                         // no locale at all
+        {"", "C", "UTF-8"},
+        {"ANSI_X3.4-1968", "POSIX", "UTF-8"},
+        {"", "ru_RU", "UTF-8"},                    // a name with no set, not installed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.requested_locale);
+        EXPECT_EQ(TerminalCharset(c.installed_codeset, c.requested_locale).view(), c.charset);
+    }
+}
+
+TEST(TerminalTable, ShowsEveryByteAsTheCLibraryConvertsIt) {
+    TerminalTable table;
+    ASSERT_TRUE(BuildTerminalTable("UTF-8", table));
+    iconv_t cd = iconv_open("UTF-8", "CP866");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    for (unsigned b = 0; b < 256; ++b) {
+        char in = static_cast<char>(b), out[8];
+        char* src = &in;
+        char* dst = out;
+        std::size_t src_left = 1, dst_left = sizeof out;
+        ASSERT_NE(iconv(cd, &src, &src_left, &dst, &dst_left), static_cast<std::size_t>(-1));
+        EXPECT_EQ(std::string(table.bytes[b], table.length[b]), std::string(out, sizeof out - dst_left)) << b;
+    }
+    iconv_close(cd);
+    // "Работу" through the table, as the device writes it.
+    std::string shown;
+    for (const unsigned char b : std::string("\x90\xA0\xA1\xAE\xE2\xE3"))
+        shown.append(table.bytes[b], table.length[b]);
+    EXPECT_EQ(shown, "Работу");
+}
+
+TEST(TerminalTable, RefusesSetsItCannotUse) {
+    TerminalTable table;
+    EXPECT_FALSE(BuildTerminalTable("YY-99", table));   // unknown to iconv
+    EXPECT_FALSE(BuildTerminalTable("UTF-16", table));  // not ASCII-compatible
+    EXPECT_TRUE(BuildTerminalTable("KOI8-R", table));
+    EXPECT_EQ(std::string(table.bytes[0x80], table.length[0x80]), "\xE1");  // А
+}
+
+TEST(ModuleName, ThePathsOwnNameComesFirst) {
+    struct Case {
+        const char* link;
+        bool deleted;
+        const char* invoked_as;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"/usr/bin/ringtest", false, "ringtest", "ringtest"},
+        {"/tmp/x/ringtest (deleted)", true, "./ringtest", "ringtest"},
+        {"/tmp/x/odd (deleted)", false, "odd", "odd (deleted)"},  // its real name
+        {"", false, "/opt/a/piecewise", "piecewise"},             // no /proc, or a path too long
+        {"", false, "", "builtin"},
+        {"", false, "dir/", "builtin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        EXPECT_EQ(ChooseModuleName(c.link, c.deleted, c.invoked_as, "builtin"), c.name);
+    }
+}
+
+TEST(ModuleName, IsShownInCodePage866) {
+    struct Case {
+        const char* name;
+        const char* charset;
+        const char* cp866;
+    };
+    const Case cases[] = {
+        {"ringtest", "UTF-8", "ringtest"},
+        {"тест", "UTF-8", "\xE2\xA5\xE1\xE2"},
+        {"Ёж-1", "UTF-8", "\xF0\xA6-1"},
+        {"a€b", "UTF-8", "a?b"},                  // no code page 866 form
+        {"a\xFF\xFE" "b", "UTF-8", "a??b"},         // not UTF-8 at all
+        {"x\xD0", "UTF-8", "x?"},                 // cut in the middle of a character
+        {"\xD4\xC5\xD3\xD4", "KOI8-R", "\xE2\xA5\xE1\xE2"},  // "тест" in KOI8-R
+        {"тест", "NO-SUCH-SET", "\xE2\xA5\xE1\xE2"},  // a set iconv does not know: UTF-8
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ModuleNameToConsole(c.name, c.charset).view(), c.cp866);
+    }
+}
+
+}  // namespace
+}  // namespace console::shell
