@@ -41,12 +41,10 @@ TEST(Abstable, PrintsTheWholeTable) {
 
 TEST(Abstable, AFailedWriteStopsAtTheEndOfItsLine) {
     auto r = RunProgram(kProgram, "\n", Options{Input::Bytes, Output::ClosedPipe});
-    EXPECT_TRUE(IsReport(r.err, "EInOutError", "abstable", "I/O error 32")) << r.err;
-    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(StoppedWith(r, "EInOutError", "I/O error 32"));
 
     r = RunProgram(kProgram, "\n", Options{Input::Bytes, Output::DevFull});
-    EXPECT_TRUE(IsReport(r.err, "EInOutError", "abstable", "Disk full")) << r.err;
-    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(StoppedWith(r, "EInOutError", "Disk full"));
 }
 
 }  // namespace

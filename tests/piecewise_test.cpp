@@ -68,8 +68,7 @@ TEST(Piecewise, FaultsStopBeforeAnyPartOfTheResultLine) {
         SCOPED_TRACE(c.answer);
         const auto r = RunProgram(kProgram, std::string(c.answer) + "\r\n\r\n");
         EXPECT_EQ(r.out, kPrompt + "\r\n");
-        EXPECT_TRUE(IsReport(r.err, c.kind, "piecewise", c.message)) << r.err;
-        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(StoppedWith(r, c.kind, c.message));
     }
 }
 
@@ -87,8 +86,7 @@ TEST(Piecewise, AnswerFailures) {
         SCOPED_TRACE(c.answer);
         const auto r = RunProgram(kProgram, std::string(c.answer) + "\r\n");
         EXPECT_EQ(r.out, kPrompt);  // not even the empty line
-        EXPECT_TRUE(IsReport(r.err, c.kind, "piecewise", c.message)) << r.err;
-        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(StoppedWith(r, c.kind, c.message));
     }
 }
 

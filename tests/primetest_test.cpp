@@ -61,8 +61,7 @@ TEST(Primetest, Failures) {
         SCOPED_TRACE(c.answer);
         const auto r = RunProgram(kProgram, std::string(c.answer) + "\r\n");
         EXPECT_EQ(r.out, kPrompt);
-        EXPECT_TRUE(IsReport(r.err, c.kind, "primetest", c.message)) << r.err;
-        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(StoppedWith(r, c.kind, c.message));
     }
 }
 

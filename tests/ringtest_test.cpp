@@ -6,7 +6,7 @@
 namespace {
 
 using transcript::Cp866;
-using transcript::IsReport;
+using transcript::StoppedWith;
 using transcript::RunProgram;
 
 const std::string kProgram = RINGTEST_PATH;
@@ -100,8 +100,7 @@ TEST(Ringtest, FailuresStopWithTheReport) {
         SCOPED_TRACE(c.input);
         const auto r = RunProgram(kProgram, c.input);
         EXPECT_EQ(r.out, c.out);
-        EXPECT_TRUE(IsReport(r.err, c.kind, "ringtest", c.message)) << r.err;
-        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(StoppedWith(r, c.kind, c.message));
     }
 }
 
@@ -126,31 +125,26 @@ TEST(Ringtest, FaultsOfTheSurroundings) {
     // Output into a closed pipe: reported, not killed by a signal. The prompt
     // waits in the buffer, so the failure shows at the end of the run.
     auto r = RunProgram(kProgram, "0.3\n0.4\n\n", Options{Input::Bytes, Output::ClosedPipe});
-    EXPECT_TRUE(IsReport(r.err, "EInOutError", "ringtest", "I/O error 32")) << r.err;
-    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(StoppedWith(r, "EInOutError", "I/O error 32"));
 
     // A full disk: the lost final write is a failure, not a success.
     r = RunProgram(kProgram, "0.3\n0.4\n\n", Options{Input::Bytes, Output::DevFull});
-    EXPECT_TRUE(IsReport(r.err, "EInOutError", "ringtest", "Disk full")) << r.err;
-    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(StoppedWith(r, "EInOutError", "Disk full"));
 
     // A failed write of pending output inside the failure stop replaces the
     // failure being reported.
     r = RunProgram(kProgram, "abc\n", Options{Input::Bytes, Output::ClosedPipe});
-    EXPECT_TRUE(IsReport(r.err, "EInOutError", "ringtest", "I/O error 32")) << r.err;
-    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(StoppedWith(r, "EInOutError", "I/O error 32"));
 
     // Standard input closed: the read fails with the system's number.
     r = RunProgram(kProgram, "", Options{Input::Closed, Output::Capture});
     EXPECT_EQ(r.out, kPromptX);
-    EXPECT_TRUE(IsReport(r.err, "EInOutError", "ringtest", "I/O error 9")) << r.err;
-    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(StoppedWith(r, "EInOutError", "I/O error 9"));
 
     // Standard input a directory.
     r = RunProgram(kProgram, "", Options{Input::Directory, Output::Capture});
     EXPECT_EQ(r.out, kPromptX);
-    EXPECT_TRUE(IsReport(r.err, "EInOutError", "ringtest", "I/O error 21")) << r.err;
-    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(StoppedWith(r, "EInOutError", "I/O error 21"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <iconv.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,17 +40,21 @@ std::string Convert(std::string_view utf8, const char* charset) {
 class TerminalSession {
 public:
     TerminalSession(const std::string& program, const Environment& env) {
-        std::vector<std::string> entries;
-        for (const auto& [name, value] : env) entries.push_back(name + "=" + value);
-        std::vector<char*> envp;
-        for (auto& e : entries) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
-        if (pid_ < 0) throw std::runtime_error("forkpty failed");
-        if (pid_ == 0) {
-            execle(program.c_str(), program.c_str(), static_cast<char*>(nullptr), envp.data());
-            _exit(127);
-        }
+        int slave = -1;
+        if (openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
+        fcntl(master_, F_SETFD, FD_CLOEXEC);
+        fcntl(slave, F_SETFD, FD_CLOEXEC);
+        transcript::Surroundings surroundings;
+        surroundings.in_child = [&env] {
+            // A session of its own with the terminal as its controlling one,
+            // and exactly the given environment.
+            setsid();
+            ioctl(0, TIOCSCTTY, 0);
+            clearenv();
+            for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+        };
+        pid_ = transcript::Spawn(program, slave, slave, slave, surroundings);
+        close(slave);
     }
     ~TerminalSession() {
         if (pid_ > 0 && status_ < 0) {
@@ -179,6 +184,7 @@ TEST(Terminal, TheLocaleChoosesTheCharacterSet) {
         {{{"LANG", "ru_RU.IBM866"}, {"LC_CTYPE", "C.UTF-8"}}, "UTF-8"},  // LC_CTYPE before LANG
         {{}, "UTF-8"},                                      // no locale at all
         {{{"LANG", "C"}}, "UTF-8"},
+        {{{"LANG", "xx.YY-99"}}, "UTF-8"},                  // a set iconv does not know
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.charset);

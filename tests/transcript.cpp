@@ -3,20 +3,19 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
-#include <cctype>
 #include <stdexcept>
 
 namespace transcript {
 namespace {
 
 int MemoryFile(const char* name, std::string_view content) {
-    const int fd = ::memfd_create(name, 0);
+    const int fd = ::memfd_create(name, MFD_CLOEXEC);
     if (fd < 0) throw std::runtime_error("memfd_create failed");
     for (std::size_t done = 0; done < content.size();) {
         const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
@@ -32,65 +31,98 @@ std::string ReadAll(int fd) {
     ::lseek(fd, 0, SEEK_SET);
     char chunk[4096];
     ssize_t n;
-    while ((n = ::read(fd, chunk, sizeof chunk)) > 0) all.append(chunk, static_cast<std::size_t>(n));
+    while ((n = ::read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0) all.append(chunk, static_cast<std::size_t>(n));
     return all;
+}
+
+// Moves `from` to descriptor `to` in the child, or closes `to` for -1.
+void Place(int from, int to) {
+    if (from < 0) ::close(to);
+    else if (from != to) ::dup2(from, to);
+    else ::fcntl(to, F_SETFD, 0);  // already in place: keep it across exec
 }
 
 }  // namespace
 
+pid_t Spawn(const std::string& program, int in, int out, int err, const Surroundings& surroundings) {
+    const pid_t child = ::fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child != 0) return child;
+
+    // The child: what a plain parent leaves, then the surroundings asked for.
+    ::signal(SIGPIPE, SIG_DFL);  // the program must guard itself
+    // Descriptors may be 0..2 themselves; lift them clear before placing.
+    const int fds[3] = {in < 0 ? -1 : ::fcntl(in, F_DUPFD_CLOEXEC, 10),
+                        out < 0 ? -1 : ::fcntl(out, F_DUPFD_CLOEXEC, 10),
+                        err < 0 ? -1 : ::fcntl(err, F_DUPFD_CLOEXEC, 10)};
+    for (int fd = 0; fd < 3; ++fd) Place(fds[fd], fd);
+    sigset_t mask;
+    sigemptyset(&mask);
+    if (surroundings.block_sigfpe) sigaddset(&mask, SIGFPE);
+    ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+    for (const auto& [resource, value] : surroundings.limits) {
+        const rlimit limit{value, value};
+        ::setrlimit(resource, &limit);
+    }
+    if (surroundings.in_child) surroundings.in_child();
+    const std::string argv0 = surroundings.argv0.empty() ? program : surroundings.argv0;
+    char* const argv[] = {const_cast<char*>(argv0.c_str()), nullptr};
+    ::execv(program.c_str(), argv);
+    ::_exit(127);
+}
+
+Exit Wait(pid_t child) {
+    int wait_status = 0;
+    rusage usage{};
+    while (::wait4(child, &wait_status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    Exit exit;
+    exit.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+    exit.max_rss_kib = usage.ru_maxrss;
+    return exit;
+}
+
 Result RunProgram(const std::string& program, std::string_view input, Options options) {
     const int in = MemoryFile("stdin", input);
     const int out = MemoryFile("stdout", {});
-    const int err = MemoryFile("stderr", {});
+    // Standard error is a pipe, which no file size limit cuts.
+    int err_pipe[2];
+    if (::pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     int pipe_fds[2] = {-1, -1};
     if (options.output == Output::ClosedPipe || options.output == Output::Pipe) {
-        if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
+        if (::pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
         if (options.output == Output::ClosedPipe) {
             ::close(pipe_fds[0]);  // nobody will ever read
             pipe_fds[0] = -1;
         }
     }
+    const int dev_full = options.output == Output::DevFull ? ::open("/dev/full", O_WRONLY | O_CLOEXEC) : -1;
+    const int directory = options.input == Input::Directory ? ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
 
-    const pid_t child = ::fork();
-    if (child < 0) throw std::runtime_error("fork failed");
-    if (child == 0) {
-        ::signal(SIGPIPE, SIG_DFL);  // the program must guard itself
-        switch (options.input) {
-            case Input::Bytes: ::dup2(in, 0); break;
-            case Input::Closed: ::close(0); break;
-            case Input::Directory: ::dup2(::open("/", O_RDONLY | O_DIRECTORY), 0); break;
-        }
-        switch (options.output) {
-            case Output::Capture: ::dup2(out, 1); break;
-            case Output::DevFull: ::dup2(::open("/dev/full", O_WRONLY), 1); break;
-            case Output::Pipe:
-            case Output::ClosedPipe: ::dup2(pipe_fds[1], 1); break;
-        }
-        if (pipe_fds[0] >= 0) ::close(pipe_fds[0]);
-        ::dup2(err, 2);
-        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    int child_in = in, child_out = out;
+    if (options.input == Input::Closed) child_in = -1;
+    if (options.input == Input::Directory) child_in = directory;
+    if (options.output == Output::DevFull) child_out = dev_full;
+    if (options.output == Output::Pipe || options.output == Output::ClosedPipe) child_out = pipe_fds[1];
+
+    const pid_t child = Spawn(program, child_in, child_out, err_pipe[1], options.surroundings);
     if (pipe_fds[1] >= 0) ::close(pipe_fds[1]);
+    ::close(err_pipe[1]);
     Result result;
-    if (pipe_fds[0] >= 0) {
-        char chunk[4096];
-        ssize_t n;
-        while ((n = ::read(pipe_fds[0], chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR))
-            if (n > 0) result.out.append(chunk, static_cast<std::size_t>(n));
+    result.program = BaseName(program);
+    if (pipe_fds[0] >= 0) {  // the report is short: it waits in its pipe meanwhile
+        result.out = ReadAll(pipe_fds[0]);
         ::close(pipe_fds[0]);
     }
-    int wait_status = 0;
-    rusage usage{};
-    while (::wait4(child, &wait_status, 0, &usage) < 0 && errno == EINTR) {
-    }
-    result.max_rss_kib = usage.ru_maxrss;
+    result.err = ReadAll(err_pipe[0]);
+    ::close(err_pipe[0]);
+    const Exit exit = Wait(child);
+    result.status = exit.status;
+    result.max_rss_kib = exit.max_rss_kib;
     if (options.output == Output::Capture) result.out = ReadAll(out);
-    result.err = ReadAll(err);
-    result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-    ::close(in);
-    ::close(out);
-    ::close(err);
+    for (const int fd : {in, out, dev_full, directory})
+        if (fd >= 0) ::close(fd);
     return result;
 }
 
@@ -99,19 +131,8 @@ Result RunStreaming(const std::string& program, std::string_view head, char fill
     const int out = MemoryFile("stdout", {});
     const int err = MemoryFile("stderr", {});
     int in[2];
-    if (::pipe(in) != 0) throw std::runtime_error("pipe failed");
-    const pid_t child = ::fork();
-    if (child < 0) throw std::runtime_error("fork failed");
-    if (child == 0) {
-        ::signal(SIGPIPE, SIG_DFL);
-        ::dup2(in[0], 0);
-        ::close(in[0]);
-        ::close(in[1]);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    if (::pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    const pid_t child = Spawn(program, in[0], out, err);
     ::close(in[0]);
     ::signal(SIGPIPE, SIG_IGN);
     // The program may stop early and close its end: the writes then fail,
@@ -135,14 +156,12 @@ Result RunStreaming(const std::string& program, std::string_view head, char fill
     if (open) feed(tail);
     ::close(in[1]);
     Result result;
-    int wait_status = 0;
-    rusage usage{};
-    while (::wait4(child, &wait_status, 0, &usage) < 0 && errno == EINTR) {
-    }
-    result.max_rss_kib = usage.ru_maxrss;
+    result.program = BaseName(program);
+    const Exit exit = Wait(child);
+    result.status = exit.status;
+    result.max_rss_kib = exit.max_rss_kib;
     result.out = ReadAll(out);
     result.err = ReadAll(err);
-    result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
     ::close(out);
     ::close(err);
     return result;
@@ -163,6 +182,8 @@ std::string Cp866(std::string_view utf8) {
     return result;
 }
 
+std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 bool IsReport(const std::string& report, std::string_view kind, std::string_view program,
               std::string_view message) {
     const std::string head = "Exception " + std::string(kind) + " in module " + std::string(program) + " at ";
@@ -173,6 +194,15 @@ bool IsReport(const std::string& report, std::string_view kind, std::string_view
         if (!std::isdigit(static_cast<unsigned char>(report[i])) && !(report[i] >= 'A' && report[i] <= 'F'))
             return false;
     return report.compare(head.size() + 8, tail.size(), tail) == 0;
+}
+
+testing::AssertionResult StoppedWith(const Result& result, std::string_view kind, std::string_view message) {
+    if (result.status != 1)
+        return testing::AssertionFailure() << "exit status " << result.status << ", not 1; stderr: " << result.err;
+    if (!IsReport(result.err, kind, result.program, message))
+        return testing::AssertionFailure() << "not the " << kind << " report of " << result.program << " with \""
+                                           << message << "\": " << result.err;
+    return testing::AssertionSuccess();
 }
 
 }  // namespace transcript

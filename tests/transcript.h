@@ -1,11 +1,37 @@
-// Runs a real program binary with given standard input bytes and collects
-// its standard output, standard error and exit status.
+// Runs a real program binary as a process: with given standard input bytes
+// or descriptors, in given surroundings, and collects its standard output,
+// standard error and exit status.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace transcript {
+
+// What a parent may hand a program besides its descriptors.
+struct Surroundings {
+    std::vector<std::pair<int, rlim_t>> limits;  // setrlimit(resource, value) for the program
+    bool block_sigfpe = false;                   // a signal mask the program inherits
+    std::string argv0;                           // the name it is started by; the path when empty
+    std::function<void()> in_child;              // anything else, run just before exec
+};
+
+// The one way the tests start a program: `in`, `out` and `err` become its
+// standard input, output and error (-1 leaves it closed). Returns its pid.
+pid_t Spawn(const std::string& program, int in, int out, int err, const Surroundings& surroundings = {});
+
+struct Exit {
+    int status = -1;       // exit status, or 128 + signal number
+    long max_rss_kib = 0;  // the program's peak resident memory
+};
+Exit Wait(pid_t child);
 
 // Capture: a regular (memory) file; Pipe: a pipe read to its end.
 enum class Output { Capture, Pipe, DevFull, ClosedPipe };
@@ -14,13 +40,15 @@ enum class Input { Bytes, Closed, Directory };
 struct Options {
     Input input = Input::Bytes;
     Output output = Output::Capture;
+    Surroundings surroundings = {};
 };
 
 struct Result {
+    std::string program;    // its file name, as a report names it
     std::string out;
     std::string err;
     int status = -1;        // exit status, or 128 + signal number
-    long max_rss_kib = 0;   // the program's peak resident memory
+    long max_rss_kib = 0;
 };
 
 Result RunProgram(const std::string& program, std::string_view input, Options options = {});
@@ -35,10 +63,15 @@ Result RunStreaming(const std::string& program, std::string_view head, char fill
 // C library, independently of the layer's own recoding).
 std::string Cp866(std::string_view utf8);
 
-// The three-line failure report for `program` with any 8-digit location.
-// `report` is matched against "Exception <kind> in module <program> at
-// XXXXXXXX.\r\n<message>.\r\n\r\n".
+// The file name of a program path.
+std::string BaseName(const std::string& path);
+
+// The three-line failure report for `program` with any 8-digit location:
+// "Exception <kind> in module <program> at XXXXXXXX.\r\n<message>.\r\n\r\n".
 bool IsReport(const std::string& report, std::string_view kind, std::string_view program,
               std::string_view message);
+
+// The program stopped with this report and exit status 1.
+testing::AssertionResult StoppedWith(const Result& result, std::string_view kind, std::string_view message);
 
 }  // namespace transcript

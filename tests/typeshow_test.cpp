@@ -141,8 +141,7 @@ TEST(Typeshow, Failures) {
         SCOPED_TRACE(c.stopped_at);
         const auto r = RunProgram(kProgram, Answers(c.answers));
         EXPECT_EQ(r.out, OutputUpToPrompt(c.stopped_at));
-        EXPECT_TRUE(IsReport(r.err, c.kind, "typeshow", c.message)) << r.err;
-        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(StoppedWith(r, c.kind, c.message));
     }
 }
 
