@@ -149,11 +149,12 @@ inline std::string HexOf(long double v) {
 // ---------------------------------------------------------------------------
 // Standard input content in a memory file, read back through a Reader.
 
-// A reader over `fd` through the one buffer the targets share (readers are
-// used one at a time). It holds the 4096 bytes a packet may carry.
-inline Reader ReaderOf(int fd) {
-    static unsigned char buffer[4096];
-    return Reader(fd, buffer, sizeof buffer);
+// A reader over `fd` through a buffer of the 4096 bytes a packet may carry.
+// The outer readers of CheckWordsOf take one buffer and the rereading inside
+// them (`nested`) the other, so no two readers in use share one.
+inline Reader ReaderOf(int fd, bool nested = false) {
+    static unsigned char outer[4096], inner[4096];
+    return Reader(fd, nested ? inner : outer, 4096);
 }
 
 inline void RequireNoReadError(Reader& reader, std::string_view input) {
@@ -384,7 +385,7 @@ void RereadWord(InputFile& file, std::string_view word, std::size_t limit, OnRer
     for (const Variant& v : variants) {
         content.assign(v.before).append(word).append(v.after);
         file.Load(content);
-        Reader reader = ReaderOf(file.fd());
+        Reader reader = ReaderOf(file.fd(), true);
         const std::string again = TakeWordFrom(reader, limit);
         Require(again == word, "a word reads the same whatever blank or end follows it", content, again);
         Require(reader.Peek() == v.next, "the byte after a reread word is left unread", content, again);
@@ -394,7 +395,7 @@ void RereadWord(InputFile& file, std::string_view word, std::size_t limit, OnRer
         for (const char after : {'5', '-', 'e', '\x80'}) {
             content.assign(word).push_back(after);
             file.Load(content);
-            Reader reader = ReaderOf(file.fd());
+            Reader reader = ReaderOf(file.fd(), true);
             const std::string again = TakeWordFrom(reader, limit);
             Require(again == word, "a full word ends at its limit", content, again);
             Require(reader.Peek() == static_cast<unsigned char>(after), "the byte past a full word is left unread",

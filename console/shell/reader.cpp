@@ -17,7 +17,8 @@ int Reader::PeekSlow() {
         return kEnd;
     }
     for (;;) {
-        const ssize_t got = ::read(fd_, buffer_, capacity_);
+        const long got = source_.read != nullptr ? source_.read(source_.context, buffer_, capacity_)
+                                                 : ::read(fd_, buffer_, capacity_);
         if (got > 0) {
             pos_ = 0;
             len_ = static_cast<std::size_t>(got);

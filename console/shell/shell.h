@@ -101,8 +101,18 @@ class Reader {
 public:
     static constexpr int kEnd = -1;
 
+    // Where the bytes come from, when not from read(2) on a descriptor: a
+    // function that behaves as read(2) does (a count, 0 at the end, or -1
+    // with errno set). Tests and fuzzers feed a reader from memory this way.
+    struct Source {
+        long (*read)(void* context, unsigned char* buffer, std::size_t capacity);
+        void* context;
+    };
+
     constexpr Reader(int fd, unsigned char* buffer, std::size_t capacity)
-        : fd_(fd), buffer_(buffer), capacity_(capacity) {}
+        : fd_(fd), source_{nullptr, nullptr}, buffer_(buffer), capacity_(capacity) {}
+    constexpr Reader(Source source, unsigned char* buffer, std::size_t capacity)
+        : fd_(-1), source_(source), buffer_(buffer), capacity_(capacity) {}
 
     // Starts an operation: a failure of the previous one no longer counts.
     void BeginOperation() { failed_ = false; }
@@ -133,6 +143,7 @@ private:
     int PeekSlow();
 
     int fd_;
+    Source source_;
     unsigned char* buffer_;
     std::size_t capacity_;
     std::size_t pos_ = 0, len_ = 0;
