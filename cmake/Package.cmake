@@ -1,0 +1,73 @@
+# Manual pages, package documents and the Debian package.
+#
+# `cmake --install` puts the programs, their manual page and the package
+# documents under any prefix (~/.local works as well as /usr/local);
+# `cpack --preset deb` packs the same install tree under /usr.
+
+include(GNUInstallDirs)
+
+set(CONSOLE_PACKAGE_NAME console-exercises)
+set(CONSOLE_PACKAGE_VERSION 1.0.0)
+
+# One page describes all five programs; each program's name is a symbolic
+# link to it. Debian wants pages gzip-compressed with -9 and without a time
+# stamp (-n), so that the same page always packs to the same bytes.
+set(man_page ${CONSOLE_PACKAGE_NAME}.1)
+set(man_dir ${CMAKE_BINARY_DIR}/man)
+set(docs_dir ${CMAKE_BINARY_DIR}/doc)
+file(MAKE_DIRECTORY ${man_dir} ${docs_dir})
+
+add_custom_command(
+  OUTPUT ${man_dir}/${man_page}.gz
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/man/${man_page} ${man_dir}/${man_page}
+  COMMAND gzip -9nf ${man_dir}/${man_page}
+  DEPENDS ${CMAKE_SOURCE_DIR}/man/${man_page}
+  COMMENT "Compressing the manual page"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${docs_dir}/changelog.gz
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/changelog ${docs_dir}/changelog
+  COMMAND gzip -9nf ${docs_dir}/changelog
+  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog
+  COMMENT "Compressing the package change log"
+  VERBATIM)
+add_custom_target(package_documents ALL
+  DEPENDS ${man_dir}/${man_page}.gz ${docs_dir}/changelog.gz)
+
+set(man_links)
+foreach(program ${PROGRAMS})
+  file(CREATE_LINK ${man_page}.gz ${man_dir}/${program}.1.gz SYMBOLIC)
+  list(APPEND man_links ${man_dir}/${program}.1.gz)
+endforeach()
+
+install(FILES ${man_dir}/${man_page}.gz ${man_links}
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${docs_dir}/changelog.gz
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CONSOLE_PACKAGE_NAME})
+
+# The Debian package. Dependencies are read from the programs themselves by
+# dpkg-shlibdeps (from dpkg-dev), so they follow whatever the link needs.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${CONSOLE_PACKAGE_NAME})
+set(CPACK_PACKAGE_VERSION ${CONSOLE_PACKAGE_VERSION})
+set(CPACK_PACKAGE_VENDOR "Seed 44ff8a81 maintainers")
+set(CPACK_PACKAGE_CONTACT "Seed 44ff8a81 maintainers <maintainers@users.noreply.c-seed-44ff8a81.example>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION math)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# CPack indents the lines after the summary and turns an empty line into
+# the " ." paragraph break, so the text is written without either.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "five small console exercises in numeric computation
+Five interactive console programs, each one exercise: typeshow shows how
+six numeric types hold a value, ringtest tells whether a point lies in a
+ring, piecewise evaluates a piecewise-defined expression, abstable prints
+a table of |x + 3| and primetest tells whether a number is prime.
+
+Each asks for its numbers on standard input and prints its result in
+Russian, in code page 866 with CR LF line ends; on a terminal the text is
+converted to the character set of the locale. All arithmetic is done in
+the x87 80-bit extended format.")
+include(CPack)
