@@ -22,7 +22,7 @@ int main() {
 
     for (i = -5; i <= 5; ++i) {
         x = 2 * i;
-        y = StoreReal(MagnitudeOf(Settle(extended{x} + 3)));
+        y = StoreReal(Abs(extended(x) + 3));
         WriteRealFixed(x, 4, 1);
         WriteText("   | ");
         WriteRealFixed(y, 6, 2);

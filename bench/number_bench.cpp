@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "extended_values.h"
 #include "number_text.h"
 #include "number_word.h"
 #include "shell.h"
@@ -21,18 +22,29 @@
 namespace {
 
 using console::extended;
+using testing_support::Ext;
+using testing_support::ToLongDouble;
 
 // Finite values with random significands and magnitudes from about 1e-19
-// to 1e19, half of them negative.
+// to 1e19, half of them negative: for the layer, and the same values as the
+// C library's long double.
 const std::vector<extended>& Values() {
     static const std::vector<extended> values = [] {
         std::mt19937_64 random(20261215);
         std::vector<extended> v(4096);
         for (extended& x : v) {
-            const auto significand = static_cast<extended>(random() | (1ULL << 63));
-            const int exponent = static_cast<int>(random() % 128) - 64 - 63;
-            x = (random() & 1 ? -1 : 1) * __builtin_ldexpl(significand, exponent);
+            const std::uint64_t significand = random() | (1ULL << 63);
+            const int exponent = static_cast<int>(random() % 128) - 64;  // of the value, in binary
+            x = extended::FromBits(significand, static_cast<std::uint16_t>((random() & 1 ? 0x8000 : 0) | (16383 + exponent)));
         }
+        return v;
+    }();
+    return values;
+}
+const std::vector<long double>& LongDoubles() {
+    static const std::vector<long double> values = [] {
+        std::vector<long double> v;
+        for (const extended x : Values()) v.push_back(ToLongDouble(x));
         return v;
     }();
     return values;
@@ -64,7 +76,7 @@ void BM_SnprintfScientific(benchmark::State& state) {
     std::size_t i = 0;
     char text[64];
     for (auto _ : state) {
-        std::snprintf(text, sizeof text, "%.14Le", Values()[i++ & 4095]);
+        std::snprintf(text, sizeof text, "%.14Le", LongDoubles()[i++ & 4095]);
         benchmark::DoNotOptimize(text);
     }
 }
@@ -83,7 +95,7 @@ void BM_SnprintfFixed(benchmark::State& state) {
     std::size_t i = 0;
     char text[64];
     for (auto _ : state) {
-        std::snprintf(text, sizeof text, "%.3Lf", Values()[i++ & 4095]);
+        std::snprintf(text, sizeof text, "%.3Lf", LongDoubles()[i++ & 4095]);
         benchmark::DoNotOptimize(text);
     }
 }
@@ -101,7 +113,7 @@ BENCHMARK(BM_LayerReadRealWord);
 void BM_Strtold(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) {
-        extended value = std::strtold(Words()[i++ & 4095].c_str(), nullptr);
+        long double value = std::strtold(Words()[i++ & 4095].c_str(), nullptr);
         benchmark::DoNotOptimize(value);
     }
 }

@@ -22,17 +22,17 @@ int main() {
 
     // z is rounded to real before it is used: at x = -2/7 that rounding is
     // what makes z + 1 exactly zero.
-    if (extended{x} >= -2.0L)
-        z = StoreReal(3.5L * x);
+    if (extended(x) >= -2)
+        z = StoreReal(extended(3.5) * x);
     else
-        z = StoreReal(x + 1.5L);
+        z = StoreReal(extended(x) + 1.5);
 
-    // Each step settles in turn, so a fault stops the program at the step
-    // that causes it and before anything of the result line is written.
-    t = Settle(z + 1.0L);
-    t = Settle(z / t);
-    t = Settle(t + z);
-    t = Settle(t + Settle(2.5L * x));
+    // Each step is an operation of its own: a fault stops the program at
+    // the step that causes it, before anything of the result line is written.
+    t = extended(z) + 1;
+    t = z / t;
+    t = t + z;
+    t = t + extended(2.5) * x;
     y = StoreReal(t);
 
     WriteText("y=");

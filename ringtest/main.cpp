@@ -28,8 +28,8 @@ int main() {
 
     // Squares and sum each rounded to extended, never to real: near the
     // circles a real sum would land exactly on 0.25 or 1.
-    s = Settle(Settle(extended{x} * x) + Settle(extended{y} * y));
-    if (s < 1.0L && s > 0.25L)
+    s = extended(x) * x + extended(y) * y;
+    if (s < 1 && s > extended(0.25))
         WriteText(RecodeToConsole(Win1251("Точка А лежит в заштрихованной области")));
     else
         WriteText(RecodeToConsole(Win1251("Точка А не лежит в заштрихованной области")));

@@ -7,11 +7,15 @@
 #include <cerrno>
 
 #include "console.h"
+#include "extended_values.h"
 #include "number_word.h"
+#include "powers_of_ten.h"
 #include "report.h"
 
 namespace console {
 namespace {
+
+using namespace testing_support;
 
 TEST(IoErrorMessage, Table) {
     struct Case {
@@ -71,27 +75,51 @@ TEST(ArithmeticFaultsDeathTest, EachFaultEndsTheProgramWithItsReport) {
     EXPECT_EXIT(
         {
             InitArithmetic();
-            StoreReal(Opaque(1e400L));
+            StoreReal(Opaque(Ext(1e400L)));
         },
         testing::ExitedWithCode(1), "Exception EOverflow in module console_tests at [0-9A-F]+\\.\r\nFloating point overflow\\.");
     EXPECT_EXIT(
         {
             InitArithmetic();
-            Settle(Opaque(-1) / Opaque(0));
+            (void)(Opaque(-1) / Opaque(0));
         },
         testing::ExitedWithCode(1), "EZeroDivide .*\r\nFloating point division by zero\\.");
     EXPECT_EXIT(
         {
             InitArithmetic();
-            Settle(Opaque(0) / Opaque(0));
+            (void)(Opaque(0) / Opaque(0));
         },
         testing::ExitedWithCode(1), "EInvalidOp .*\r\nInvalid floating point operation\\.");
     EXPECT_EXIT(
         {
             InitArithmetic();
-            StoreComp(Opaque(9223372036854775808.0L));
+            StoreComp(Opaque(9223372036854775808.0));
         },
         testing::ExitedWithCode(1), "EInvalidOp .*\r\nInvalid floating point operation\\.");
+    EXPECT_EXIT(
+        {
+            InitArithmetic();
+            (void)(Opaque(kInf) - Opaque(kInf));
+        },
+        testing::ExitedWithCode(1), "EInvalidOp .*\r\nInvalid floating point operation\\.");
+    EXPECT_EXIT(
+        {
+            InitArithmetic();
+            (void)(Opaque(kNan) < 1);  // an ordered comparison with a NaN
+        },
+        testing::ExitedWithCode(1), "EInvalidOp .*\r\nInvalid floating point operation\\.");
+    EXPECT_EXIT(
+        {
+            InitArithmetic();
+            (void)(Opaque(kMax) * 2);
+        },
+        testing::ExitedWithCode(1), "EOverflow .*\r\nFloating point overflow\\.");
+    EXPECT_EXIT(
+        {
+            InitArithmetic();
+            ScaleByPowerOfTen(1.25, 5119);  // past the largest value at the last step
+        },
+        testing::ExitedWithCode(1), "EOverflow .*\r\nFloating point overflow\\.");
     EXPECT_EXIT(
         {
             InitArithmetic();
@@ -105,12 +133,13 @@ TEST(ArithmeticFaultsDeathTest, SilentConditionsPass) {
     EXPECT_EXIT(
         {
             InitArithmetic();
-            const extended tiny = Settle(Opaque(1e-4940L) / 1e10L);       // underflow to a denormal
-            const extended third = Settle(Opaque(1) / 3);                 // inexact
-            const real small = StoreReal(Opaque(1e-320L));                 // a denormal real
-            const real infinite = StoreReal(std::numeric_limits<extended>::infinity());
-            const comp even = StoreComp(Opaque(2.5L));                     // ties to even
-            const bool ok = tiny > 0 && third < 1 && small > 0 && infinite > 1e308 && even == 2;
+            const extended tiny = Opaque(Ext(1e-4940L)) / 1e10;                // underflow to a denormal
+            const extended third = Opaque(1) / 3;                              // inexact
+            const real small = StoreReal(Opaque(Ext(1e-320L)));                 // a denormal real
+            const real infinite = StoreReal(kInf);
+            const comp even = StoreComp(Opaque(2.5));                     // ties to even
+            const bool equal_nans = Opaque(kNan) == kNan;                      // a quiet comparison: no fault
+            const bool ok = tiny > 0 && third < 1 && small > 0 && infinite > 1e308 && even == 2 && !equal_nans;
             _exit(ok ? 0 : 2);
         },
         testing::ExitedWithCode(0), "");

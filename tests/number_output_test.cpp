@@ -15,33 +15,28 @@
 #include <unistd.h>
 
 #include "console.h"
+#include "extended_values.h"
 #include "number_text.h"
 #include "shell.h"
 
 namespace console {
 namespace {
 
+using namespace testing_support;
+
 // An extended value from its x87 fields.
 extended FromFields(bool negative, unsigned exponent, std::uint64_t significand) {
-    unsigned char bytes[sizeof(extended)] = {};
-    const auto sign_exponent = static_cast<std::uint16_t>((negative ? 0x8000u : 0u) | exponent);
-    std::memcpy(bytes, &significand, sizeof significand);
-    std::memcpy(bytes + 8, &sign_exponent, sizeof sign_exponent);
-    extended v;
-    std::memcpy(&v, bytes, sizeof v);
-    return v;
+    return extended::FromBits(significand, static_cast<std::uint16_t>((negative ? 0x8000u : 0u) | exponent));
 }
 
 // The extended value nearest to a decimal (glibc's strtold rounds correctly).
-extended Nearest(const char* decimal) { return std::strtold(decimal, nullptr); }
+extended Nearest(const char* decimal) { return Ext(std::strtold(decimal, nullptr)); }
 
-extended Pow2(int n) { return std::ldexp(1.0L, n); }
+extended Pow2(int n) { return Ext(std::ldexp(1.0L, n)); }
 
 // Widens a double exactly, as the callers of the real writes do.
-extended Widen(double v) { return static_cast<extended>(v); }
+extended Widen(double v) { return extended(v); }
 
-const extended kInf = std::numeric_limits<extended>::infinity();
-const extended kNan = std::numeric_limits<extended>::quiet_NaN();
 const extended kSignallingNan = FromFields(false, 0x7FFF, 0x8000000000000001u);
 const extended kNegativeNan = FromFields(true, 0x7FFF, 0xC000000000000000u);
 
@@ -97,21 +92,21 @@ struct NormalizeCase {
 
 TEST(NormalizeDecimalTest, ScalesIntoOneToSixteenExactlyWherePowersAreExact) {
     const NormalizeCase cases[] = {
-        {0.0L, 0.0L, 0},
-        {1.0L, 1.0L, 0},
-        {12.5L, 12.5L, 0},
-        {15.5L, 15.5L, 0},
-        {16.0L, 1.6L, 1},  // one rounded division: the extended value nearest to 1.6
-        {100.0L, 10.0L, 1},
-        {150.0L, 1.5L, 2},
-        {1e20L, 10.0L, 19},
-        {0.5L, 5.0L, -1},
-        {0.125L, 1.25L, -1},
+        {0.0, 0.0, 0},
+        {1.0, 1.0, 0},
+        {12.5, 12.5, 0},
+        {15.5, 15.5, 0},
+        {16.0, Ext(1.6L), 1},  // one rounded division: the extended value nearest to 1.6
+        {100.0, 10.0, 1},
+        {150.0, 1.5, 2},
+        {1e20, 10.0, 19},
+        {0.5, 5.0, -1},
+        {0.125, 1.25, -1},
     };
     for (const auto& c : cases) {
         const ScaledDecimal r = NormalizeDecimal(c.m);
-        EXPECT_EQ(r.x, c.x) << static_cast<double>(c.m);
-        EXPECT_EQ(r.k, c.k) << static_cast<double>(c.m);
+        EXPECT_EQ(r.x, c.x) << ToLongDouble(c.m);
+        EXPECT_EQ(r.k, c.k) << ToLongDouble(c.m);
     }
 }
 
@@ -122,15 +117,15 @@ TEST(NormalizeDecimalTest, ReachesTheEndsOfTheExtendedRange) {
         integer k;
     };
     const Case cases[] = {
-        {std::numeric_limits<extended>::max(), 11.8973149535723176, 4931},  // x may reach 10
-        {std::numeric_limits<extended>::denorm_min(), 3.64519953188247460, -4951},
-        {std::numeric_limits<extended>::min(), 3.36210314311209350, -4932},
+        {kMax, 11.8973149535723176, 4931},  // x may reach 10
+        {kDenormMin, 3.64519953188247460, -4951},
+        {kMinNormal, 3.36210314311209350, -4932},
         {Widen(DBL_TRUE_MIN), 4.94065645841246544, -324},
     };
     for (const auto& c : cases) {
         const ScaledDecimal r = NormalizeDecimal(c.m);
         EXPECT_EQ(r.k, c.k);
-        EXPECT_NEAR(static_cast<double>(r.x), c.x, c.x * 1e-14);
+        EXPECT_NEAR(static_cast<double>(ToLongDouble(r.x)), c.x, c.x * 1e-14);
     }
 }
 
@@ -140,22 +135,22 @@ TEST(MakeDigitStringTest, SplitsTensUnitsAndSeventeenDecimals) {
         const char* expected;  // D0..D18
     };
     const Case cases[] = {
-        {0.0L, "0000000000000000000"},
-        {1.5L, "0150000000000000000"},
-        {12.5L, "1250000000000000000"},
-        {9.0L, "0900000000000000000"},
-        {10.0L, "1000000000000000000"},
+        {0.0, "0000000000000000000"},
+        {1.5, "0150000000000000000"},
+        {12.5, "1250000000000000000"},
+        {9.0, "0900000000000000000"},
+        {10.0, "1000000000000000000"},
         // x * 10^17 = 381469726562.5 exactly: the tie goes to the even whole number.
         {Pow2(-18), "0000000381469726562"},
         // 1144409179687.5: up to the even one.
         {3 * Pow2(-18), "0000001144409179688"},
         // The largest value below 16 rounds to 1.6 * 10^18.
-        {16.0L - Pow2(-60), "1600000000000000000"},
+        {16.0 - Pow2(-60), "1600000000000000000"},
         {Nearest("12.3456789012345678"), "1234567890123456780"},
-        {1e-30L, "0000000000000000000"},
+        {Ext(1e-30L), "0000000000000000000"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DigitsText(MakeDigitString(c.x), 18), c.expected) << static_cast<double>(c.x);
+        EXPECT_EQ(DigitsText(MakeDigitString(c.x), 18), c.expected) << ToLongDouble(c.x);
 }
 
 TEST(RoundDigitStringTest, OnlyTheNextDigitDecidesAndCarriesPropagate) {
@@ -202,30 +197,30 @@ struct ScientificCase {
 
 TEST(RealScientificTextTest, DefaultWidthExamples) {
     const ScientificCase cases[] = {
-        {1.5L, " 1.50000000000000E+0000"},
-        {0.0L, " 0.00000000000000E+0000"},
-        {-0.0L, "-0.00000000000000E+0000"},
-        {1.0L, " 1.00000000000000E+0000"},
-        {10.0L, " 1.00000000000000E+0001"},
+        {1.5, " 1.50000000000000E+0000"},
+        {0.0, " 0.00000000000000E+0000"},
+        {-0.0, "-0.00000000000000E+0000"},
+        {1.0, " 1.00000000000000E+0000"},
+        {10.0, " 1.00000000000000E+0001"},
         {Widen(0.1), " 1.00000000000000E-0001"},
         {Widen(-0.001), "-1.00000000000000E-0003"},
         {Nearest("-0.001"), "-1.00000000000000E-0003"},
-        {123456789.125L, " 1.23456789125000E+0008"},
+        {123456789.125, " 1.23456789125000E+0008"},
         {Widen(1e20), " 1.00000000000000E+0020"},
         {Widen(2.0 / 3.0), " 6.66666666666667E-0001"},
         // The 16th significant digit rounds the 15th, below 10 or not after scaling.
-        {1000000000000005.0L, " 1.00000000000001E+0015"},
-        {2000000000000005.0L, " 2.00000000000001E+0015"},
+        {1000000000000005.0, " 1.00000000000001E+0015"},
+        {2000000000000005.0, " 2.00000000000001E+0015"},
         {Nearest("12.3456789012345678"), " 1.23456789012346E+0001"},
         // A carry through all the nines moves the exponent.
         {Nearest("9.99999999999999999"), " 1.00000000000000E+0001"},
         {Widen(DBL_MAX), " 1.79769313486232E+0308"},
         {Widen(DBL_MIN), " 2.22507385850720E-0308"},
         {Widen(DBL_TRUE_MIN), " 4.94065645841247E-0324"},
-        {std::numeric_limits<extended>::max(), " 1.18973149535723E+4932"},
-        {-std::numeric_limits<extended>::max(), "-1.18973149535723E+4932"},
-        {std::numeric_limits<extended>::min(), " 3.36210314311209E-4932"},
-        {std::numeric_limits<extended>::denorm_min(), " 3.64519953188247E-4951"},
+        {kMax, " 1.18973149535723E+4932"},
+        {-kMax, "-1.18973149535723E+4932"},
+        {kMinNormal, " 3.36210314311209E-4932"},
+        {kDenormMin, " 3.64519953188247E-4951"},
         {FromFields(false, 0, 0x7FFFFFFFFFFFFFFFu), " 3.36210314311209E-4932"},
         {static_cast<extended>(std::numeric_limits<comp>::max()), " 9.22337203685478E+0018"},
         {kInf, "                   +Inf"},
@@ -247,18 +242,18 @@ TEST(RealScientificTextTest, WidthSetsTheDigitCountAndPadding) {
         std::string expected;
     };
     const Case cases[] = {
-        {1.5L, 0, " 1.5E+0000"},
-        {1.5L, -7, " 1.5E+0000"},
-        {1.5L, std::numeric_limits<integer>::min(), " 1.5E+0000"},
-        {1.5L, 10, " 1.5E+0000"},
-        {1.5L, 11, " 1.50E+0000"},
-        {-1.5L, 11, "-1.50E+0000"},
+        {1.5, 0, " 1.5E+0000"},
+        {1.5, -7, " 1.5E+0000"},
+        {1.5, std::numeric_limits<integer>::min(), " 1.5E+0000"},
+        {1.5, 10, " 1.5E+0000"},
+        {1.5, 11, " 1.50E+0000"},
+        {-1.5, 11, "-1.50E+0000"},
         {Pow2(64), 26, " 1.84467440737095516E+0019"},  // 18 digits, nothing rounded
         {Nearest("12.3456789012345678"), 26, " 1.23456789012345678E+0001"},
-        {1.5L, 30, "     1.50000000000000000E+0000"},
-        {1.5L, 300, std::string(229, ' ') + " 1.50000000000000000E+0000"},
-        {9.96L, 0, " 1.0E+0001"},  // carry into D0 with two digits
-        {9.94L, 0, " 9.9E+0000"},
+        {1.5, 30, "     1.50000000000000000E+0000"},
+        {1.5, 300, std::string(229, ' ') + " 1.50000000000000000E+0000"},
+        {Ext(9.96L), 0, " 1.0E+0001"},  // carry into D0 with two digits
+        {Ext(9.94L), 0, " 9.9E+0000"},
         {kInf, 0, "+Inf"},
         {kInf, 6, "  +Inf"},
         {kNan, 300, std::string(252, ' ') + "Nan"},
@@ -279,24 +274,24 @@ struct FixedCase {
 
 TEST(RealFixedTextTest, Examples) {
     const FixedCase cases[] = {
-        {1.5L, 0, 3, "1.500"},
-        {0.0L, 0, 3, "0.000"},
-        {-0.0L, 0, 3, "-0.000"},
+        {1.5, 0, 3, "1.500"},
+        {0.0, 0, 3, "0.000"},
+        {-0.0, 0, 3, "-0.000"},
         {Widen(-0.0004), 0, 3, "-0.000"},
         {Widen(-0.001), 0, 3, "-0.001"},
         {Widen(-0.001), 0, 2, "-0.00"},
-        {123456789.125L, 0, 3, "123456789.125"},
-        {123456789.125L, 0, 2, "123456789.13"},
+        {123456789.125, 0, 3, "123456789.125"},
+        {123456789.125, 0, 2, "123456789.13"},
         // A dropped 5 rounds the magnitude up.
-        {0.125L, 0, 2, "0.13"},
-        {-0.125L, 0, 2, "-0.13"},
-        {0.0625L, 0, 3, "0.063"},
-        {2.5L, 0, 0, "3"},
-        {0.5L, 0, 0, "1"},
-        {-0.5L, 0, 0, "-1"},
-        {0.4L, 0, 0, "0"},
+        {0.125, 0, 2, "0.13"},
+        {-0.125, 0, 2, "-0.13"},
+        {0.0625, 0, 3, "0.063"},
+        {2.5, 0, 0, "3"},
+        {0.5, 0, 0, "1"},
+        {-0.5, 0, 0, "-1"},
+        {Ext(0.4L), 0, 0, "0"},
         {Widen(9.9996), 0, 3, "10.000"},
-        {12.5L, 0, 2, "12.50"},
+        {12.5, 0, 2, "12.50"},
         {Widen(1e20), 0, 3, "100000000000000000000.000"},
         {Pow2(64), 0, 3, "18446744073709551600.000"},
         {static_cast<extended>(std::numeric_limits<comp>::min()), 0, 3,
@@ -305,26 +300,26 @@ TEST(RealFixedTextTest, Examples) {
         {Pow2(120) - Pow2(56), 0, 1, "1329227995784915873000000000000000000.0"},
         {Widen(0.1), 0, 20, "0.10000000000000001000"},
         {Widen(1e-300), 0, 3, "0.000"},
-        {-std::numeric_limits<extended>::denorm_min(), 0, 3, "-0.000"},
+        {-kDenormMin, 0, 3, "-0.000"},
         // Widths the programs use: a text is padded, never cut.
-        {-10.0L, 4, 1, "-10.0"},
-        {-8.0L, 4, 1, "-8.0"},
-        {0.0L, 4, 1, " 0.0"},
-        {10.0L, 4, 1, "10.0"},
-        {7.0L, 6, 2, "  7.00"},
-        {11.0L, 6, 2, " 11.00"},
-        {1.5L, -3, 3, "1.500"},
-        {1.5L, 300, 3, std::string(250, ' ') + "1.500"},
+        {-10.0, 4, 1, "-10.0"},
+        {-8.0, 4, 1, "-8.0"},
+        {0.0, 4, 1, " 0.0"},
+        {10.0, 4, 1, "10.0"},
+        {7.0, 6, 2, "  7.00"},
+        {11.0, 6, 2, " 11.00"},
+        {1.5, -3, 3, "1.500"},
+        {1.5, 300, 3, std::string(250, ' ') + "1.500"},
         // From 2^120 on, the scientific form of the same width.
         {Pow2(120), 0, 1, " 1.3E+0036"},
         {Widen(1.5e36), 6, 2, " 1.5E+0036"},
         {Widen(-2.5e40), 0, 3, "-2.5E+0040"},
         {Widen(1e300), 0, 3, " 1.0E+0300"},
         {Pow2(120), 14, 3, " 1.32923E+0036"},
-        {std::numeric_limits<extended>::max(), 0, 3, " 1.2E+4932"},
+        {kMax, 0, 3, " 1.2E+4932"},
         // A negative count of decimals selects the scientific form.
-        {1.5L, 0, -1, " 1.5E+0000"},
-        {1.5L, 23, -3, " 1.50000000000000E+0000"},
+        {1.5, 0, -1, " 1.5E+0000"},
+        {1.5, 23, -3, " 1.50000000000000E+0000"},
         {kInf, 0, 3, "+Inf"},
         {kInf, 6, 2, "  +Inf"},
         {-kInf, 6, 2, "  -Inf"},
@@ -336,8 +331,8 @@ TEST(RealFixedTextTest, Examples) {
 }
 
 TEST(RealFixedTextTest, DecimalsAreCappedSoTheTextFitsInTwoHundredFiftyFiveBytes) {
-    EXPECT_EQ(Text(RealFixedText(1.5L, 0, 1000)), "1.5" + std::string(215, '0'));
-    EXPECT_EQ(Text(RealFixedText(1.5L, 0, std::numeric_limits<integer>::max())),
+    EXPECT_EQ(Text(RealFixedText(1.5, 0, 1000)), "1.5" + std::string(215, '0'));
+    EXPECT_EQ(Text(RealFixedText(1.5, 0, std::numeric_limits<integer>::max())),
               "1.5" + std::string(215, '0'));
 
     // The longest text: a sign, 37 integer digits, the point and 216 decimals.
@@ -364,7 +359,7 @@ extended RandomFinite(std::mt19937_64& rng, unsigned min_exponent, unsigned max_
     return FromFields(negative, exponent, significand);
 }
 
-bool SignBit(extended v) { return std::signbit(v); }
+bool SignBit(extended v) { return FieldsOf(v).negative; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -404,13 +399,13 @@ TEST(RealScientificTextTest, DefaultFormAgreesWithCorrectRoundingAwayFromHalfway
     for (int n = 0; n < 50000; ++n) {
         const extended v = RandomFinite(rng, 0, 0x7FFE);
         char exact[64];
-        std::snprintf(exact, sizeof exact, "%.29Le", std::fabs(v));
+        std::snprintf(exact, sizeof exact, "%.29Le", ToLongDouble(Abs(v)));
         // exact: d.<29 digits>e..; the digits after the 15th significant one.
         const double tail = std::strtod(("0." + std::string(exact + 16, 14)).c_str(), nullptr);
         if (std::fabs(tail - 0.5) < 0.02) continue;
 
         char rounded[64];
-        std::snprintf(rounded, sizeof rounded, "%.14Le", std::fabs(v));
+        std::snprintf(rounded, sizeof rounded, "%.14Le", ToLongDouble(Abs(v)));
         const int exponent = std::atoi(std::strchr(rounded, 'e') + 1);
         char expected[64];
         std::snprintf(expected, sizeof expected, "%c%.16sE%c%04d", SignBit(v) ? '-' : ' ', rounded,
@@ -437,7 +432,7 @@ TEST(RealFixedTextTest, KeepsWidthAndDecimalsForRandomValues) {
         ASSERT_NE(start, std::string::npos) << t;
         ASSERT_EQ(t[start] == '-', SignBit(v)) << t;
 
-        const bool fallback = std::fabs(v) >= Pow2(120);
+        const bool fallback = Abs(v) >= Pow2(120);
         ASSERT_EQ(t.find('E') != std::string::npos, fallback) << t;
         if (fallback) continue;
         const std::size_t point = t.find('.');
@@ -450,10 +445,10 @@ TEST(RealFixedTextTest, KeepsWidthAndDecimalsForRandomValues) {
         // Read back, the text is the value to within half a unit of its last
         // decimal and the precision of the digit string: 17 decimals below
         // 10, 18 significant digits above.
-        const extended back = std::strtold(t.c_str(), nullptr);
-        const extended allowed = 0.5L * std::pow(10.0L, -decimals) * (1 + 1e-15L) + 1e-17L +
-                                 std::fabs(v) * 1e-17L;
-        ASSERT_LE(std::fabs(back - v), allowed) << t;
+        const extended back = Ext(std::strtold(t.c_str(), nullptr));
+        const extended allowed = 0.5 * std::pow(10.0, -decimals) * (1 + Ext(1e-15L)) + Ext(1e-17L) +
+                                 Abs(v) * Ext(1e-17L);
+        ASSERT_LE(Abs(back - v), allowed) << t;
     }
 }
 
@@ -463,10 +458,10 @@ TEST(RealFixedTextTest, KeepsWidthAndDecimalsForRandomValues) {
     const std::uint16_t programs_control_word = 0x1332;
     asm volatile("fnclex\n\tfldcw %0" : : "m"(programs_control_word));
     std::mt19937_64 rng(99);
-    const extended specials[] = {0.0L, -0.0L, kInf, -kInf, kNan, kNegativeNan, kSignallingNan,
-                                 std::numeric_limits<extended>::max(),
-                                 std::numeric_limits<extended>::denorm_min(),
-                                 FromFields(false, 0, 0x7FFFFFFFFFFFFFFFu), 9.9996L, 16.0L - Pow2(-60)};
+    const extended specials[] = {0.0, -0.0, kInf, -kInf, kNan, kNegativeNan, kSignallingNan,
+                                 kMax,
+                                 kDenormMin,
+                                 FromFields(false, 0, 0x7FFFFFFFFFFFFFFFu), Ext(9.9996L), 16.0 - Pow2(-60)};
     std::size_t total = 0;
     for (int n = 0; n < 20000; ++n) {
         const extended v = n < 12 ? specials[n] : RandomFinite(rng, 0, 0x7FFE);
@@ -492,13 +487,13 @@ TEST(NumberTexts, FollowOneAnotherInThePendingOutput) {
     shell::Writer writer(shell::Device{pipe_fds[1], nullptr});
     int failed = 0;
     failed |= writer.Append("x=");
-    failed |= writer.Append(RealScientificText(1.5L, 23).view());
+    failed |= writer.Append(RealScientificText(1.5, 23).view());
     failed |= writer.Append(" x=");
-    failed |= writer.Append(RealFixedText(1.5L, 0, 3).view());
+    failed |= writer.Append(RealFixedText(1.5, 0, 3).view());
     failed |= writer.Append(" a=");
     failed |= writer.Append(IntegerText(-2147483647 - 1).view());
     failed |= writer.Append(IntegerText(10000000000).view());
-    failed |= writer.Append(RealFixedText(-10.0L, 4, 1).view());
+    failed |= writer.Append(RealFixedText(-10.0, 4, 1).view());
     failed |= writer.Flush();
     EXPECT_EQ(failed, 0);
     close(pipe_fds[1]);

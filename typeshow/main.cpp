@@ -85,7 +85,7 @@ int main() {
     WriteText(" y=");
     WriteRealDefault(y);
     WriteText(" z=");
-    WriteRealDefault(static_cast<extended>(z));
+    WriteRealDefault(extended(z));
     WriteLineEnd();
     CheckIo();
     WriteLineEnd();
@@ -99,7 +99,7 @@ int main() {
     WriteText(" y=");
     WriteRealFixed(y, 0, 3);
     WriteText(" z=");
-    WriteRealFixed(static_cast<extended>(z), 0, 3);
+    WriteRealFixed(extended(z), 0, 3);
     WriteLineEnd();
     CheckIo();
 

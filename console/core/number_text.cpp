@@ -27,6 +27,7 @@ constexpr int kExponentBias = 16383;
 constexpr unsigned kExponentAllOnes = 0x7FFF;
 constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
 constexpr std::uint64_t kTenPow18 = 1000000000000000000;
+constexpr extended kTenPow17 = extended::FromBits(0xB1A2BC2EC5000000, 0x4037);  // 10^17, exact
 
 // The binary exponent of a finite value: its field less the bias, and
 // -16383 for a denormal (and for zero).
@@ -123,9 +124,9 @@ DigitString MakeDigitString(extended x) {
     DigitString d{};
     // 10^17 is exact in extended; the product is rounded once, then rounded
     // to a whole number, nearest with ties to even (the x87 default mode).
-    const extended y = RoundToWhole(Settle(x * 1e17L));
+    const extended y = RoundToWhole(x * kTenPow17);
     // y < 1.6e18 is a whole number within the 64-bit range.
-    auto whole = static_cast<std::uint64_t>(static_cast<std::int64_t>(y));
+    auto whole = static_cast<std::uint64_t>(StoreComp(y));
     if (whole >= kTenPow18) {
         d.digits[0] = 1;
         whole -= kTenPow18;
@@ -177,7 +178,7 @@ NumberText RealScientificText(extended value, std::int32_t width) {
     const std::int32_t w = std::min(width, kMaxWidth);
     const ExtendedFields fields = FieldsOf(value);
     if (fields.exponent == kExponentAllOnes) return SpecialText(fields, w);
-    return ScientificText(fields.negative, NormalizeDecimal(MagnitudeOf(value)), w);
+    return ScientificText(fields.negative, NormalizeDecimal(Abs(value)), w);
 }
 
 NumberText RealFixedText(extended value, std::int32_t width, std::int32_t decimals) {
@@ -190,7 +191,7 @@ NumberText RealFixedText(extended value, std::int32_t width, std::int32_t decima
     const std::int32_t d = std::min(decimals, kMaxDecimals);
 
     // Step 2: below 10 the digit string is made from m itself.
-    const extended m = MagnitudeOf(value);
+    const extended m = Abs(value);
     ScaledDecimal scaled{m, 0};
     if (m >= 10) {
         scaled = NormalizeDecimal(m);

@@ -79,7 +79,7 @@ RealWord ConvertRealWord(std::string_view word) {
     const std::size_t n = word.size();
     const bool negative = n > 0 && word[0] == '-';
     if (n > 0 && (word[0] == '+' || word[0] == '-')) ++i;
-    extended v = 0.0L;
+    extended v = 0;
     if (i == n) return {v, false};  // nothing after the sign
 
     // Step 1: every mantissa digit, before and after the point, as
@@ -97,15 +97,15 @@ RealWord ConvertRealWord(std::string_view word) {
                 return;
             }
             gathering = false;
-            v = static_cast<extended>(leading);
+            v = extended(leading);
         }
-        v = Settle(Settle(v * 10) + d);
+        v = v * 10 + static_cast<int>(d);
     };
     for (; i < n && IsDigit(word[i]); ++i) add_digit(word[i]);
     if (i < n && word[i] == '.') {
         for (++i; i < n && IsDigit(word[i]); ++i, ++decimals) add_digit(word[i]);
     }
-    if (gathering) v = static_cast<extended>(leading);
+    if (gathering) v = extended(leading);
 
     // Step 2: the exponent with its sign, at full value.
     std::int64_t exponent = 0;
