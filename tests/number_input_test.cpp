@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "extended_values.h"
 #include "number_word.h"
@@ -120,10 +121,43 @@ TEST(ConvertRealWord, InvalidWordsHandBackTheirLeadingDigits) {
     }
 }
 
+// 10^n rounded to a 64-bit significand, nearest with ties to even, computed
+// exactly with a big integer of 32-bit words (least significant first).
+extended NearestPowerOfTen(int n) {
+    std::vector<std::uint32_t> words{1};
+    for (int i = 0; i < n; ++i) {
+        std::uint64_t carry = 0;
+        for (std::uint32_t& w : words) {
+            const std::uint64_t product = std::uint64_t{w} * 10 + carry;
+            w = static_cast<std::uint32_t>(product);
+            carry = product >> 32;
+        }
+        if (carry != 0) words.push_back(static_cast<std::uint32_t>(carry));
+    }
+    const auto bit = [&](long i) { return i >= 0 && (words[static_cast<std::size_t>(i / 32)] >> (i % 32)) & 1; };
+    long top = static_cast<long>(words.size()) * 32 - 1;
+    while (!bit(top)) --top;
+    std::uint64_t significand = 0;
+    for (long i = top; i > top - 64; --i) significand = significand << 1 | (bit(i) ? 1 : 0);
+    bool sticky = false;
+    for (long i = top - 65; i >= 0 && !sticky; --i) sticky = bit(i);
+    const bool round_bit = bit(top - 64);
+    long exponent = top;
+    if (round_bit && (sticky || (significand & 1))) {
+        if (++significand == 0) {
+            significand = std::uint64_t{1} << 63;
+            ++exponent;
+        }
+    }
+    return extended::FromBits(significand, static_cast<std::uint16_t>(16383 + exponent));
+}
+
 TEST(PowerTables, EveryEntryIsTheNearestExtendedValue) {
-    const auto nearest = [](int exponent) {
-        return Ext(std::strtold(("1e" + std::to_string(exponent)).c_str(), nullptr));
-    };
+    const auto nearest = [](int exponent) { return NearestPowerOfTen(exponent); };
+    // The exact computation agrees with the C library where both are known.
+    EXPECT_TRUE(SameBits(NearestPowerOfTen(0), 1.0));
+    EXPECT_TRUE(SameBits(NearestPowerOfTen(22), 1e22));
+    EXPECT_TRUE(SameBits(NearestPowerOfTen(27), Ext(1e27L)));
     for (int i = 0; i < 32; ++i) EXPECT_TRUE(SameBits(kSmallPowers[i], nearest(i))) << i;
     for (int i = 1; i <= 15; ++i) EXPECT_TRUE(SameBits(kMediumPowers[i - 1], nearest(32 * i))) << i;
     for (int j = 1; j <= 9; ++j) EXPECT_TRUE(SameBits(kLargePowers[j - 1], nearest(512 * j))) << j;

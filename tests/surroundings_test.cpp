@@ -374,6 +374,9 @@ TEST(Surroundings, TheReportNamesTheProgramFileWhole) {
         {"ringtest", 25, "ringtest"},               // beyond what the system reads back
     };
     for (const Case& c : cases) {
+        // The address sanitizer's run-time warns on standard error itself
+        // when it cannot read the program's path.
+        if (!kMeasuresMemory && c.depth > 20) continue;
         SCOPED_TRACE(std::string(c.name) + " at depth " + std::to_string(c.depth));
         const ProgramCopy copy(RINGTEST_PATH, c.name, c.depth);
         Options options;
