@@ -35,12 +35,21 @@ constexpr bool kMeasuresMemory = true;
 constexpr long kMemoryLimitKib = 8 * 1024;
 constexpr std::size_t kGiB = std::size_t{1} << 30;
 
+// The memory `program` took for the run `r`. Under an emulator (a cross
+// build) the process measured is the emulator, whose own memory comes
+// first: what it takes for a short run of the same program comes off, so
+// the limit holds for what the long input added.
+long ProgramMemoryKib(const Result& r, const std::string& program) {
+    if (std::string_view(PROGRAM_LAUNCHER).empty()) return r.max_rss_kib;
+    return r.max_rss_kib - RunProgram(program, "\n").max_rss_kib;
+}
+
 TEST(Surroundings, AGibibyteAnswerLineIsSkippedInConstantMemory) {
     const auto r = RunStreaming(RINGTEST_PATH, "0.3 ", 'x', kGiB, "\n0.4\n\n");
     EXPECT_EQ(r.out, RingtestRun(true));
     EXPECT_EQ(r.status, 0);
     if (kMeasuresMemory) {
-        EXPECT_LT(r.max_rss_kib, kMemoryLimitKib);
+        EXPECT_LT(ProgramMemoryKib(r, RINGTEST_PATH), kMemoryLimitKib);
     }
 }
 
@@ -50,7 +59,7 @@ TEST(Surroundings, AGibibyteWordIsCutAtItsLimitInConstantMemory) {
     EXPECT_EQ(r.out, RingtestRun(false));
     EXPECT_EQ(r.status, 0);
     if (kMeasuresMemory) {
-        EXPECT_LT(r.max_rss_kib, kMemoryLimitKib);
+        EXPECT_LT(ProgramMemoryKib(r, RINGTEST_PATH), kMemoryLimitKib);
     }
 
     // An integer word: 32 bytes of zeros count, and the rest is discarded.
@@ -58,7 +67,7 @@ TEST(Surroundings, AGibibyteWordIsCutAtItsLimitInConstantMemory) {
     EXPECT_NE(r.out.find("a=0 b=1 c=2"), std::string::npos);
     EXPECT_EQ(r.status, 0);
     if (kMeasuresMemory) {
-        EXPECT_LT(r.max_rss_kib, kMemoryLimitKib);
+        EXPECT_LT(ProgramMemoryKib(r, TYPESHOW_PATH), kMemoryLimitKib);
     }
 }
 
@@ -135,6 +144,7 @@ TEST(Surroundings, OutputClosedAfterSeveralLines) {
     int in[2], out[2], err = memfd_create("stderr", 0);
     ASSERT_EQ(pipe(in), 0);
     ASSERT_EQ(pipe(out), 0);
+    const auto command = LaunchCommand(ABSTABLE_PATH);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -144,8 +154,7 @@ TEST(Surroundings, OutputClosedAfterSeveralLines) {
         dup2(err, 2);
         close(in[1]);
         close(out[0]);
-        execl(ABSTABLE_PATH, ABSTABLE_PATH, static_cast<char*>(nullptr));
-        _exit(127);
+        Exec(command, environ);
     }
     close(in[0]);
     close(out[1]);

@@ -44,12 +44,10 @@ public:
         std::vector<char*> envp;
         for (auto& e : entries) envp.push_back(e.data());
         envp.push_back(nullptr);
+        const auto command = transcript::LaunchCommand(program);
         pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
         if (pid_ < 0) throw std::runtime_error("forkpty failed");
-        if (pid_ == 0) {
-            execle(program.c_str(), program.c_str(), static_cast<char*>(nullptr), envp.data());
-            _exit(127);
-        }
+        if (pid_ == 0) transcript::Exec(command, envp.data());
     }
     ~TerminalSession() {
         if (pid_ > 0 && status_ < 0) {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cctype>
+#include <sstream>
 #include <stdexcept>
 
 namespace transcript {
@@ -38,6 +39,23 @@ std::string ReadAll(int fd) {
 
 }  // namespace
 
+std::vector<std::string> LaunchCommand(const std::string& program) {
+    // The emulator's words, separated by spaces.
+    std::istringstream launcher(PROGRAM_LAUNCHER);
+    std::vector<std::string> command;
+    for (std::string word; launcher >> word;) command.push_back(word);
+    command.push_back(program);
+    return command;
+}
+
+void Exec(const std::vector<std::string>& command, char* const envp[]) {
+    std::vector<char*> argv;
+    for (const auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    ::execve(argv[0], argv.data(), envp);
+    ::_exit(127);
+}
+
 Result RunProgram(const std::string& program, std::string_view input, Options options) {
     const int in = MemoryFile("stdin", input);
     const int out = MemoryFile("stdout", {});
@@ -51,6 +69,7 @@ Result RunProgram(const std::string& program, std::string_view input, Options op
         }
     }
 
+    const auto command = LaunchCommand(program);
     const pid_t child = ::fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
@@ -68,8 +87,7 @@ Result RunProgram(const std::string& program, std::string_view input, Options op
         }
         if (pipe_fds[0] >= 0) ::close(pipe_fds[0]);
         ::dup2(err, 2);
-        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
+        Exec(command, environ);
     }
     if (pipe_fds[1] >= 0) ::close(pipe_fds[1]);
     Result result;
@@ -100,6 +118,7 @@ Result RunStreaming(const std::string& program, std::string_view head, char fill
     const int err = MemoryFile("stderr", {});
     int in[2];
     if (::pipe(in) != 0) throw std::runtime_error("pipe failed");
+    const auto command = LaunchCommand(program);
     const pid_t child = ::fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
@@ -109,8 +128,7 @@ Result RunStreaming(const std::string& program, std::string_view head, char fill
         ::close(in[1]);
         ::dup2(out, 1);
         ::dup2(err, 2);
-        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
+        Exec(command, environ);
     }
     ::close(in[0]);
     ::signal(SIGPIPE, SIG_IGN);

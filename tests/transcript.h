@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace transcript {
 
@@ -22,6 +23,14 @@ struct Result {
     int status = -1;        // exit status, or 128 + signal number
     long max_rss_kib = 0;   // the program's peak resident memory
 };
+
+// The command line that starts `program` (a path): the program alone, or on
+// a cross build the emulator's command (PROGRAM_LAUNCHER) before it.
+std::vector<std::string> LaunchCommand(const std::string& program);
+
+// Replaces the calling process, a child just forked, by `command` with the
+// environment `envp`; when that fails, ends it with status 127.
+[[noreturn]] void Exec(const std::vector<std::string>& command, char* const envp[]);
 
 Result RunProgram(const std::string& program, std::string_view input, Options options = {});
 
