@@ -6,7 +6,7 @@ if(NOT EXISTS ${GOOGLETEST_SOURCE_DIR}/CMakeLists.txt)
   message(FATAL_ERROR "GoogleTest's sources not found in ${GOOGLETEST_SOURCE_DIR}: install libgtest-dev.")
 endif()
 
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF)  # nothing of it is installed with the programs
 add_subdirectory(${GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 # Its sources are not held to this project's warnings.
 set_target_properties(gtest gtest_main PROPERTIES COMPILE_OPTIONS "")

@@ -21,7 +21,7 @@ struct Result {
     std::string out;
     std::string err;
     int status = -1;        // exit status, or 128 + signal number
-    long max_rss_kib = 0;   // the program's peak resident memory
+    long max_rss_kib = 0;   // the program's peak resident memory (under an emulator, the emulator's)
 };
 
 // The command line that starts `program` (a path): the program alone, or on
