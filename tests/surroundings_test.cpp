@@ -38,6 +38,19 @@ constexpr bool kMeasuresMemory = true;
 constexpr long kMemoryLimitKib = 8 * 1024;
 constexpr std::size_t kGiB = std::size_t{1} << 30;
 
+// The memory `program` took for the run `r`. Under an emulator (a cross
+// build) the process measured is the emulator, whose own memory comes
+// first: what it takes for a short run of the same program comes off, so
+// the limit holds for what the long input added.
+long ProgramMemoryKib(const Result& r, const std::string& program) {
+    if (std::string_view(PROGRAM_LAUNCHER).empty()) return r.max_rss_kib;
+    return r.max_rss_kib - RunProgram(program, "\n").max_rss_kib;
+}
+
+// Whether the programs run under an emulator, which needs far more memory
+// than they do.
+constexpr bool kEmulated = std::string_view(PROGRAM_LAUNCHER).size() != 0;
+
 // All that a descriptor holds, from its start.
 std::string ReadBack(int fd) {
     std::string all;
@@ -52,7 +65,7 @@ TEST(Surroundings, AGibibyteAnswerLineIsSkippedInConstantMemory) {
     EXPECT_EQ(r.out, RingtestRun(true));
     EXPECT_EQ(r.status, 0);
     if (kMeasuresMemory) {
-        EXPECT_LT(r.max_rss_kib, kMemoryLimitKib);
+        EXPECT_LT(ProgramMemoryKib(r, RINGTEST_PATH), kMemoryLimitKib);
     }
 }
 
@@ -62,7 +75,7 @@ TEST(Surroundings, AGibibyteWordIsCutAtItsLimitInConstantMemory) {
     EXPECT_EQ(r.out, RingtestRun(false));
     EXPECT_EQ(r.status, 0);
     if (kMeasuresMemory) {
-        EXPECT_LT(r.max_rss_kib, kMemoryLimitKib);
+        EXPECT_LT(ProgramMemoryKib(r, RINGTEST_PATH), kMemoryLimitKib);
     }
 
     // An integer word: 32 bytes of zeros count, and the rest is discarded.
@@ -70,7 +83,7 @@ TEST(Surroundings, AGibibyteWordIsCutAtItsLimitInConstantMemory) {
     EXPECT_NE(r.out.find("a=0 b=1 c=2"), std::string::npos);
     EXPECT_EQ(r.status, 0);
     if (kMeasuresMemory) {
-        EXPECT_LT(r.max_rss_kib, kMemoryLimitKib);
+        EXPECT_LT(ProgramMemoryKib(r, TYPESHOW_PATH), kMemoryLimitKib);
     }
 }
 
@@ -280,7 +293,7 @@ TEST(Surroundings, TightMemoryLimitsNeedNoHeap) {
     // /bin/true runs with about 2.5 MiB of address space and 120 KiB of data;
     // the programs keep everything in static storage and run under limits
     // little above that.
-    if (!kMeasuresMemory) GTEST_SKIP() << "the sanitizers need far more address space";
+    if (!kMeasuresMemory || kEmulated) GTEST_SKIP() << "the sanitizers and the emulator need far more address space";
     const std::pair<int, rlim_t> limits[] = {
         {RLIMIT_AS, rlim_t{4} << 20},
         {RLIMIT_DATA, rlim_t{256} << 10},

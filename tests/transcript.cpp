@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <stdexcept>
@@ -45,7 +46,32 @@ void Place(int from, int to) {
 
 }  // namespace
 
+std::vector<std::string> LaunchCommand(const std::string& program, const std::string& argv0) {
+    // The emulator's words, separated by blanks.
+    std::vector<std::string> command;
+    std::string_view launcher = PROGRAM_LAUNCHER;
+    while (!launcher.empty()) {
+        const std::size_t end = std::min(launcher.find(' '), launcher.size());
+        if (end > 0) command.emplace_back(launcher.substr(0, end));
+        launcher.remove_prefix(std::min(end + 1, launcher.size()));
+    }
+    if (command.empty()) {
+        command.push_back(program);
+        if (!argv0.empty()) command[0] = argv0;  // execv takes the path apart
+        return command;
+    }
+    if (!argv0.empty()) {  // the emulator passes the name on
+        command.push_back("-0");
+        command.push_back(argv0);
+    }
+    command.push_back(program);
+    return command;
+}
+
 pid_t Spawn(const std::string& program, int in, int out, int err, const Surroundings& surroundings) {
+    // Everything that allocates is made before the fork.
+    std::vector<std::string> command = LaunchCommand(program, surroundings.argv0);
+    const std::string path = std::string(PROGRAM_LAUNCHER).empty() ? program : command[0];
     const pid_t child = ::fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child != 0) return child;
@@ -66,9 +92,10 @@ pid_t Spawn(const std::string& program, int in, int out, int err, const Surround
         ::setrlimit(resource, &limit);
     }
     if (surroundings.in_child) surroundings.in_child();
-    const std::string argv0 = surroundings.argv0.empty() ? program : surroundings.argv0;
-    char* const argv[] = {const_cast<char*>(argv0.c_str()), nullptr};
-    ::execv(program.c_str(), argv);
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    ::execv(path.c_str(), argv.data());
     ::_exit(127);
 }
 

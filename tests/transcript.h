@@ -23,6 +23,11 @@ struct Surroundings {
     std::function<void()> in_child;              // anything else, run just before exec
 };
 
+// The command line that starts `program` (a path) by the name `argv0` (the
+// path itself when empty): the program alone, or on a cross build the
+// emulator's command (PROGRAM_LAUNCHER) before it.
+std::vector<std::string> LaunchCommand(const std::string& program, const std::string& argv0 = {});
+
 // The one way the tests start a program: `in`, `out` and `err` become its
 // standard input, output and error (-1 leaves it closed). Returns its pid.
 pid_t Spawn(const std::string& program, int in, int out, int err, const Surroundings& surroundings = {});
@@ -48,7 +53,7 @@ struct Result {
     std::string out;
     std::string err;
     int status = -1;        // exit status, or 128 + signal number
-    long max_rss_kib = 0;
+    long max_rss_kib = 0;   // under an emulator, the emulator's
 };
 
 Result RunProgram(const std::string& program, std::string_view input, Options options = {});
