@@ -71,7 +71,6 @@ extended Opaque(extended v) {
 }
 
 TEST(ArithmeticFaultsDeathTest, EachFaultEndsTheProgramWithItsReport) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             InitArithmetic();
@@ -117,7 +116,7 @@ TEST(ArithmeticFaultsDeathTest, EachFaultEndsTheProgramWithItsReport) {
     EXPECT_EXIT(
         {
             InitArithmetic();
-            ScaleByPowerOfTen(1.25, 5119);  // past the largest value at the last step
+            ScaleByPowerOfTen(2, 4932);  // past the largest value at the last step
         },
         testing::ExitedWithCode(1), "EOverflow .*\r\nFloating point overflow\\.");
     EXPECT_EXIT(
@@ -129,7 +128,6 @@ TEST(ArithmeticFaultsDeathTest, EachFaultEndsTheProgramWithItsReport) {
 }
 
 TEST(ArithmeticFaultsDeathTest, SilentConditionsPass) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             InitArithmetic();

@@ -455,8 +455,7 @@ TEST(RealFixedTextTest, KeepsWidthAndDecimalsForRandomValues) {
 // Makes texts for every kind of value with invalid operation, division by
 // zero and overflow trapping, as in the programs, then exits with 0.
 [[noreturn]] void MakeTextsWithFaultsTrapping() {
-    const std::uint16_t programs_control_word = 0x1332;
-    asm volatile("fnclex\n\tfldcw %0" : : "m"(programs_control_word));
+    InitArithmetic();  // the programs' arithmetic: a fault stops with status 1
     std::mt19937_64 rng(99);
     const extended specials[] = {0.0, -0.0, kInf, -kInf, kNan, kNegativeNan, kSignallingNan,
                                  kMax,
@@ -469,8 +468,6 @@ TEST(RealFixedTextTest, KeepsWidthAndDecimalsForRandomValues) {
         for (const integer decimals : {-1, 0, 3, 20, 1000})
             total += RealFixedText(v, 6, decimals).size;
     }
-    // A pending fault is delivered here at the latest.
-    asm volatile("fwait");
     std::_Exit(total > 0 ? 0 : 2);
 }
 

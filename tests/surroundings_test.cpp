@@ -437,7 +437,10 @@ TEST(Surroundings, ASigfpeSentByAnotherProcessIsNotAFault) {
     usleep(100000);  // it has set up its arithmetic and waits for its answer
     ASSERT_EQ(kill(child, SIGFPE), 0);
     EXPECT_EQ(Wait(child).status, 128 + SIGFPE);
-    EXPECT_EQ(ReadBack(err), "");
+    std::string report = ReadBack(err);
+    // An emulator says itself which signal ended the program it ran.
+    if (kEmulated && report.starts_with("qemu: ")) report.erase(0, report.find('\n') + 1);
+    EXPECT_EQ(report, "");
     close(in[1]);
     close(out);
     close(err);
