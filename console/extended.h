@@ -127,12 +127,15 @@ public:
     friend extended operator/(extended a, extended b) { return Settled(a.v_ / b.v_); }
     extended operator-() const { return Raw(-v_); }
 
+    // Equality is a quiet comparison; order is a signaling one (fcomi), so
+    // that an ordered comparison with a NaN is an invalid operation whatever
+    // instruction the compiler would have chosen.
     friend bool operator==(extended a, extended b) { return Settled(a.v_ == b.v_); }
     friend bool operator!=(extended a, extended b) { return Settled(a.v_ != b.v_); }
-    friend bool operator<(extended a, extended b) { return Settled(a.v_ < b.v_); }
-    friend bool operator<=(extended a, extended b) { return Settled(a.v_ <= b.v_); }
-    friend bool operator>(extended a, extended b) { return Settled(a.v_ > b.v_); }
-    friend bool operator>=(extended a, extended b) { return Settled(a.v_ >= b.v_); }
+    friend bool operator<(extended a, extended b) { return Above(b.v_, a.v_); }
+    friend bool operator<=(extended a, extended b) { return AboveOrEqual(b.v_, a.v_); }
+    friend bool operator>(extended a, extended b) { return Above(a.v_, b.v_); }
+    friend bool operator>=(extended a, extended b) { return AboveOrEqual(a.v_, b.v_); }
 
     // The store to double rounds as the store into a `real` does; an
     // overflow is a fault at this store.
@@ -168,6 +171,18 @@ private:
     static extended Settled(long double v) {
         asm volatile("fwait" : "+t"(v) : : "memory");
         return Raw(v);
+    }
+    // x > y and x >= y by fcomi; both false for an unordered pair, which
+    // raises invalid.
+    static bool Above(long double x, long double y) {
+        unsigned char r;
+        asm volatile("fcomi %%st(1), %%st\n\tfwait\n\tseta %0" : "=q"(r) : "t"(x), "u"(y) : "cc", "memory");
+        return r != 0;
+    }
+    static bool AboveOrEqual(long double x, long double y) {
+        unsigned char r;
+        asm volatile("fcomi %%st(1), %%st\n\tfwait\n\tsetae %0" : "=q"(r) : "t"(x), "u"(y) : "cc", "memory");
+        return r != 0;
     }
     static bool Settled(bool b) {
         asm volatile("fwait" : "+r"(b) : : "memory");
