@@ -38,6 +38,10 @@ constexpr Text<N> RecodeToConsole(const Text<N>& text) {
     return result;
 }
 
+// Not constexpr: reaching it while a literal is converted at compile time
+// makes the conversion fail to compile.
+void OnlyAsciiAndCyrillicLettersHaveWindows1251Bytes();
+
 // The Windows-1251 bytes of a UTF-8 literal made of ASCII and the Cyrillic
 // letters А..я, Ё and ё. Any other character does not compile: the messages
 // are written readably in the source and held in the program as 1251 bytes,
@@ -52,13 +56,13 @@ consteval Text<N> Win1251(const char (&utf8)[N]) {
             i += 1;
             continue;
         }
-        if ((lead & 0xE0) != 0xC0 || i + 2 >= N) throw "only ASCII and Cyrillic letters";
+        if ((lead & 0xE0) != 0xC0 || i + 2 >= N) OnlyAsciiAndCyrillicLettersHaveWindows1251Bytes();
         const unsigned code = ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
         unsigned char b = 0;
         if (code >= 0x410 && code <= 0x44F) b = static_cast<unsigned char>(0xC0 + (code - 0x410));
         else if (code == 0x401) b = 0xA8;  // Ё
         else if (code == 0x451) b = 0xB8;  // ё
-        else throw "only ASCII and Cyrillic letters";
+        else OnlyAsciiAndCyrillicLettersHaveWindows1251Bytes();
         text.bytes[text.size++] = static_cast<char>(b);
         i += 2;
     }

@@ -115,8 +115,10 @@ CharsetName TerminalCharset(std::string_view installed_codeset, std::string_view
         // "ru_RU.KOI8-R" or "ru_RU.UTF-8@modifier".
         const std::size_t dot = requested_locale.find('.');
         if (dot != std::string_view::npos) {
-            const std::string_view rest = requested_locale.substr(dot + 1);
-            Assign(charset, rest.substr(0, rest.find('@')));
+            std::string_view rest = requested_locale;
+            rest.remove_prefix(dot + 1);
+            if (const std::size_t at = rest.find('@'); at != std::string_view::npos) rest.remove_suffix(rest.size() - at);
+            Assign(charset, rest);
         }
     }
     // A locale that names no character set (unset, C or POSIX) gives plain

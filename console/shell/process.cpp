@@ -152,7 +152,8 @@ std::string_view ChooseModuleName(std::string_view exe_link, bool deleted_suffix
                                   std::string_view invoked_as, std::string_view built_in) {
     const auto base = [](std::string_view path) {
         const std::size_t slash = path.rfind('/');
-        return slash == std::string_view::npos ? path : path.substr(slash + 1);
+        if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+        return path;
     };
     if (deleted_suffix_added) exe_link.remove_suffix(kDeletedSuffix.size());
     if (!base(exe_link).empty()) return base(exe_link);
