@@ -142,7 +142,7 @@ Converted Convert(std::string_view word) {
 void CheckConversion(std::string_view word, const Converted& c) {
     using namespace fuzzing;
     const long double v = c.word.value;
-    const std::string got = Describe(c.word, c.flags);
+    const auto got = [&] { return Describe(c.word, c.flags); };
     const Syntax s = Analyse(word);
 
     Require(c.word.valid == s.valid, "a word is valid exactly when the grammar accepts it", word, got);
@@ -235,19 +235,19 @@ void CheckConversion(std::string_view word, const Converted& c) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static fuzzing::InputFile file;
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     fuzzing::UseMaskedArithmetic();
 
-    fuzzing::CheckWordsOf(file, input, kLimit, [](std::string_view word, std::size_t index) {
+    fuzzing::CheckWordsOf(input, kLimit, [](std::string_view word, std::size_t index) {
         const Converted first = Convert(word);
         CheckConversion(word, first);
-        // Rereading costs a few system calls per variant: the first words suffice.
+        // The first words of an input suffice for the rereading.
         if (index >= fuzzing::kWordsReread) return;
-        fuzzing::RereadWord(file, word, kLimit, [&](std::string_view again) {
+        fuzzing::RereadWord(word, kLimit, [&](std::string_view again) {
             const Converted next = Convert(again);
             Require(next.word.valid == first.word.valid && fuzzing::SameBits(next.word.value, first.word.value),
-                    "a reread word converts to the same bits", again, Describe(next.word, next.flags));
+                    "a reread word converts to the same bits", again,
+                    [&] { return Describe(next.word, next.flags); });
         });
     });
     return 0;
