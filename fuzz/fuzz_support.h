@@ -19,6 +19,13 @@
 #include "number_word.h"
 #include "shell.h"
 
+// The harness's own plumbing (the memory input, the word model and the
+// loops that compare the reader with it) is left out of coverage. Its
+// branches mirror the reader's, so tracing them only costs time on every
+// byte and gives the fuzzer features that say nothing new about the layer.
+// Address and undefined-behaviour checks still apply to it.
+#define FUZZ_PLUMBING __attribute__((no_sanitize("coverage")))
+
 namespace fuzzing {
 
 using console::shell::Reader;
@@ -190,7 +197,7 @@ private:
         return nested ? inner : outer;
     }
 
-    static long Read(void* context, unsigned char* buffer, std::size_t capacity) {
+    FUZZ_PLUMBING static long Read(void* context, unsigned char* buffer, std::size_t capacity) {
         auto& self = *static_cast<MemoryReader*>(context);
         std::size_t size = self.rest_.size() < capacity ? self.rest_.size() : capacity;
         if (self.pieces_ && size > 0) {
@@ -218,18 +225,18 @@ class WordModel {
 public:
     WordModel(std::string_view input, std::size_t limit) : in_(input), limit_(limit) {}
 
-    bool AtEnd() const { return pos_ >= in_.size() || in_[pos_] == '\x1A'; }
+    FUZZ_PLUMBING bool AtEnd() const { return pos_ >= in_.size() || in_[pos_] == '\x1A'; }
     // The next byte as Reader::Peek reports it.
-    int Next() const { return AtEnd() ? Reader::kEnd : static_cast<unsigned char>(in_[pos_]); }
+    FUZZ_PLUMBING int Next() const { return AtEnd() ? Reader::kEnd : static_cast<unsigned char>(in_[pos_]); }
 
-    std::string_view TakeWord() {
+    FUZZ_PLUMBING std::string_view TakeWord() {
         while (!AtEnd() && static_cast<unsigned char>(in_[pos_]) <= 0x20) ++pos_;
         const std::size_t start = pos_;
         while (pos_ < in_.size() && static_cast<unsigned char>(in_[pos_]) > 0x20 && pos_ - start < limit_) ++pos_;
         return in_.substr(start, pos_ - start);
     }
 
-    void SkipLine() {
+    FUZZ_PLUMBING void SkipLine() {
         while (!AtEnd()) {
             const char c = in_[pos_++];
             if (c == '\n') return;
@@ -258,7 +265,7 @@ struct Word {
 // address sanitizer, as a heap block of exactly `limit` bytes would catch
 // it. The bytes in front of the word are poisoned as well. One static area
 // serves every word, poisoned once per limit, instead of a block per word.
-inline char* GuardedWordBuffer(std::size_t limit) {
+FUZZ_PLUMBING inline char* GuardedWordBuffer(std::size_t limit) {
     constexpr std::size_t kGuard = 64, kRoom = console::kRealWordLimit;
     alignas(64) static char area[kGuard + kRoom + kGuard];
     static std::size_t poisoned_for = 0;
@@ -273,7 +280,7 @@ inline char* GuardedWordBuffer(std::size_t limit) {
 }
 
 // Takes one word through the guarded buffer and hands back a copy of it.
-inline Word TakeWordFrom(Reader& reader, std::size_t limit) {
+FUZZ_PLUMBING inline Word TakeWordFrom(Reader& reader, std::size_t limit) {
     Require(limit > 0 && limit <= console::kRealWordLimit, "a word limit fits the guarded buffer", "");
     char* const buffer = GuardedWordBuffer(limit);
     reader.BeginOperation();
@@ -285,7 +292,7 @@ inline Word TakeWordFrom(Reader& reader, std::size_t limit) {
 }
 
 // The checks every word must pass, whatever its kind.
-inline void CheckWordShape(std::string_view word, std::size_t limit, std::string_view input) {
+FUZZ_PLUMBING inline void CheckWordShape(std::string_view word, std::size_t limit, std::string_view input) {
     Require(word.size() <= limit, "a word is at most its limit long", input, word);
     for (const char c : word) {
         const auto b = static_cast<unsigned char>(c);
@@ -299,7 +306,7 @@ inline void CheckWordShape(std::string_view word, std::size_t limit, std::string
 // followed by SkipLine, as the programs read an answer. `on_word` gets every
 // word with its index.
 template <class OnWord>
-void CompareWithModel(Reader& reader, std::string_view input, std::size_t limit, bool dialogue, const char* how,
+FUZZ_PLUMBING void CompareWithModel(Reader& reader, std::string_view input, std::size_t limit, bool dialogue, const char* how,
                       OnWord&& on_word) {
     WordModel model(input, limit);
     for (std::size_t index = 0;; ++index) {
@@ -332,8 +339,8 @@ void CompareWithModel(Reader& reader, std::string_view input, std::size_t limit,
 // refill the reader's buffer at places drawn from the input. `on_word` gets
 // every word of the first way, with its index.
 template <class OnWord>
-void CheckWordsOf(std::string_view input, std::size_t limit, OnWord&& on_word) {
-    const auto ignore = [](std::string_view, std::size_t) {};
+FUZZ_PLUMBING void CheckWordsOf(std::string_view input, std::size_t limit, OnWord&& on_word) {
+    const auto ignore = [](std::string_view, std::size_t) FUZZ_PLUMBING {};
     std::uint64_t seed = input.size();
     for (const char c : input) seed = seed * 31 + static_cast<unsigned char>(c);
     {
@@ -362,7 +369,7 @@ constexpr std::size_t kWordsReread = 3;
 // word again and leave the right byte unread. A word of full length must
 // also ignore a non-blank byte after it. `on_reread` gets every word read.
 template <class OnReread>
-void RereadWord(std::string_view word, std::size_t limit, OnReread&& on_reread) {
+FUZZ_PLUMBING void RereadWord(std::string_view word, std::size_t limit, OnReread&& on_reread) {
     struct Variant {
         std::string_view before;
         std::string_view after;
@@ -378,7 +385,7 @@ void RereadWord(std::string_view word, std::size_t limit, OnReread&& on_reread) 
     };
     Require(word.size() <= console::kRealWordLimit, "a reread word fits its buffer", word);
     char bytes[8 + console::kRealWordLimit + 8];
-    const auto compose = [&](std::string_view before, std::string_view after) {
+    const auto compose = [&](std::string_view before, std::string_view after) FUZZ_PLUMBING {
         std::size_t size = 0;
         for (const std::string_view part : {before, word, after}) {
             if (part.empty()) continue;  // an empty view may have no address at all
