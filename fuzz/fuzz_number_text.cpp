@@ -152,7 +152,7 @@ console::RealWord ReadBack(std::string_view text) {
 }
 
 // "+Inf", "-Inf" or "Nan", blanks in front up to the width (at most 255).
-void CheckSpecial(const NumberText& t, long double v, int width, const char* form, const Subject& label) {
+FUZZ_PLUMBING void CheckSpecial(const NumberText& t, long double v, int width, const char* form, const Subject& label) {
     const Fields f = FieldsOf(v);
     const std::string word = f.significand != fuzzing::kIntegerBit ? "Nan" : f.negative ? "-Inf" : "+Inf";
     const int w = width < 255 ? width : 255;
@@ -165,7 +165,7 @@ void CheckSpecial(const NumberText& t, long double v, int width, const char* for
 // place, d.ddd with count digits, "E", the exponent sign and four digits;
 // count is width-8 held within 2..18. Its value must be the value's within
 // half a unit of its last digit.
-void CheckScientific(const NumberText& t, long double v, int width, const Subject& label) {
+FUZZ_PLUMBING void CheckScientific(const NumberText& t, long double v, int width, const Subject& label) {
     using namespace fuzzing;
     const std::string_view s = t.view();
     const int w = width < 255 ? width : 255;
@@ -212,7 +212,7 @@ void CheckScientific(const NumberText& t, long double v, int width, const Subjec
 // The fixed form of a finite value below 2^120: blanks, "-" exactly for a set
 // sign bit, the integer digits without a leading zero, and with d > 0 "." and
 // exactly d decimals (d at most 216).
-void CheckFixed(const NumberText& t, long double v, int width, int decimals, const Subject& label) {
+FUZZ_PLUMBING void CheckFixed(const NumberText& t, long double v, int width, int decimals, const Subject& label) {
     using namespace fuzzing;
     const std::string_view s = t.view();
     const int w = width < 255 ? width : 255;
@@ -266,7 +266,7 @@ void CheckFixed(const NumberText& t, long double v, int width, int decimals, con
 // D0 is 0 or 1, D1..D18 are digits, and D0..D18 read as a whole number N is
 // x * 10^17 to within the two roundings that make it: |N - x*10^17| < 0.6.
 // Checked exactly in 128-bit integers, x being sig * 2^(e-63) with 0 <= e <= 3.
-void CheckDigitString(const console::DigitString& d, long double x, const Subject& label) {
+FUZZ_PLUMBING void CheckDigitString(const console::DigitString& d, long double x, const Subject& label) {
     std::uint64_t n = 0;
     Require(d.digits[0] <= 1, "D0 is 0 or 1", label);
     for (int i = 0; i <= 18; ++i) {
@@ -289,7 +289,7 @@ void CheckDigitString(const console::DigitString& d, long double x, const Subjec
 
 // Rounding at p < 18 adds one to D0..Dp read as a whole number exactly when
 // D(p+1) >= 5; at p >= 18 D0..D18 stay and D19..Dp become 0.
-void CheckRounding(const console::DigitString& before, const console::DigitString& after, int p,
+FUZZ_PLUMBING void CheckRounding(const console::DigitString& before, const console::DigitString& after, int p,
                    const Subject& label) {
     Require(after.digits[0] <= 1, "D0 stays 0 or 1 through rounding", label);
     if (p >= 18) {
@@ -310,7 +310,7 @@ void CheckRounding(const console::DigitString& before, const console::DigitStrin
 
 // The whole-number text: "-" for a negative value, then its digits without a
 // leading zero; it reads back exactly through the integer word conversion.
-void CheckWhole(const NumberText& t, std::int64_t value) {
+FUZZ_PLUMBING void CheckWhole(const NumberText& t, std::int64_t value) {
     const std::string_view s = t.view();
     const Subject label{nullptr, value};
     std::string_view digits = s;
@@ -338,7 +338,7 @@ void CheckWhole(const NumberText& t, std::int64_t value) {
 
 // A value that is exactly a double: 18 significant digits are far more than
 // a double needs, so its text read back and rounded to double is the double.
-void CheckDoubleRoundTrip(const Made& made, long double v, const Subject& label) {
+FUZZ_PLUMBING void CheckDoubleRoundTrip(const Made& made, long double v, const Subject& label) {
     const double d = static_cast<double>(v);
     if (static_cast<long double>(d) != v) return;
     const auto same_double = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };

@@ -19,11 +19,12 @@
 #include "number_word.h"
 #include "shell.h"
 
-// The harness's own plumbing (the memory input, the word model and the
-// loops that compare the reader with it) is left out of coverage. Its
-// branches mirror the reader's, so tracing them only costs time on every
-// byte and gives the fuzzer features that say nothing new about the layer.
-// Address and undefined-behaviour checks still apply to it.
+// The harness's own plumbing (the memory input, the word model, the loops
+// that compare the reader with it, the checks that take a text apart) is
+// left out of coverage. Its branches mirror the layer's, so tracing them
+// only costs time on every byte, and the features they add make libFuzzer
+// spend its time keeping their counts while saying nothing new about the
+// layer. Address and undefined-behaviour checks still apply to it.
 #define FUZZ_PLUMBING __attribute__((no_sanitize("coverage")))
 
 namespace fuzzing {
