@@ -254,42 +254,39 @@ private:
     std::size_t pos_ = 0;
 };
 
-// A word as a reader delivered it; no word is longer than the real limit.
-struct Word {
-    char bytes[console::kRealWordLimit];
-    std::size_t size = 0;
-    std::string_view view() const { return {bytes, size}; }
-};
-
 // Where TakeWordFrom lets a reader write a word: the `limit` bytes just
-// before a poisoned stretch, so that a write past the limit is caught by the
+// before a poisoned guard, so that a write past the limit is caught by the
 // address sanitizer, as a heap block of exactly `limit` bytes would catch
-// it. The bytes in front of the word are poisoned as well. One static area
-// serves every word, poisoned once per limit, instead of a block per word.
-FUZZ_PLUMBING inline char* GuardedWordBuffer(std::size_t limit) {
-    constexpr std::size_t kGuard = 64, kRoom = console::kRealWordLimit;
-    alignas(64) static char area[kGuard + kRoom + kGuard];
-    static std::size_t poisoned_for = 0;
-    char* const word = area + kGuard + kRoom - limit;
-    if (poisoned_for != limit) {
-        ASAN_UNPOISON_MEMORY_REGION(area, sizeof area);
-        ASAN_POISON_MEMORY_REGION(area, static_cast<std::size_t>(word - area));
-        ASAN_POISON_MEMORY_REGION(area + kGuard + kRoom, kGuard);
-        poisoned_for = limit;
-    }
-    return word;
-}
+// it. The word is then moved to end right at the guard, and the room in
+// front of it is poisoned too, so a conversion that reads past the word's
+// last byte (or well before its first) is caught as well. Two static areas
+// serve every word, one for the words of an input and one for the rereading
+// inside it, instead of a heap block per word.
+FUZZ_PLUMBING inline std::string_view TakeWordFrom(Reader& reader, std::size_t limit, bool nested = false) {
+    constexpr std::size_t kRoom = console::kRealWordLimit, kGuard = 64;
+    struct Area {
+        alignas(64) char bytes[kRoom + kGuard];
+    };
+    static Area areas[2];
+    static const bool guarded = [] {
+        for (Area& area : areas) ASAN_POISON_MEMORY_REGION(area.bytes + kRoom, kGuard);
+        return true;
+    }();
+    (void)guarded;
+    Require(limit > 0 && limit <= kRoom, "a word limit fits the guarded area", "");
 
-// Takes one word through the guarded buffer and hands back a copy of it.
-FUZZ_PLUMBING inline Word TakeWordFrom(Reader& reader, std::size_t limit) {
-    Require(limit > 0 && limit <= console::kRealWordLimit, "a word limit fits the guarded buffer", "");
-    char* const buffer = GuardedWordBuffer(limit);
+    char* const room = areas[nested ? 1 : 0].bytes;
+    char* const end = room + kRoom;  // the first byte of the guard
+    ASAN_UNPOISON_MEMORY_REGION(end - limit, limit);
+    ASAN_POISON_MEMORY_REGION(room, kRoom - limit);
     reader.BeginOperation();
-    Word word;
-    word.size = reader.TakeWord(buffer, limit);
-    if (word.size > 0) std::memcpy(word.bytes, buffer, word.size);
-    RequireNoReadError(reader, word.view());
-    return word;
+    const std::size_t size = reader.TakeWord(end - limit, limit);
+    char* const word = end - size;
+    if (size > 0) std::memmove(word, end - limit, size);
+    ASAN_POISON_MEMORY_REGION(room, kRoom - size);
+    const std::string_view taken(word, size);
+    RequireNoReadError(reader, taken);
+    return taken;
 }
 
 // The checks every word must pass, whatever its kind.
@@ -311,8 +308,7 @@ FUZZ_PLUMBING void CompareWithModel(Reader& reader, std::string_view input, std:
                       OnWord&& on_word) {
     WordModel model(input, limit);
     for (std::size_t index = 0;; ++index) {
-        const Word taken = TakeWordFrom(reader, limit);
-        const std::string_view word = taken.view();
+        const std::string_view word = TakeWordFrom(reader, limit);
         Require(word == model.TakeWord(), how, input, word);
         if (word.empty()) break;
         CheckWordShape(word, limit, input);
@@ -328,7 +324,7 @@ FUZZ_PLUMBING void CompareWithModel(Reader& reader, std::string_view input, std:
         on_word(word, index);
     }
     Require(reader.AtEnd(), "no word means end of input", input);
-    Require(TakeWordFrom(reader, limit).size == 0, "end of input persists", input);
+    Require(TakeWordFrom(reader, limit).empty(), "end of input persists", input);
     reader.BeginOperation();
     reader.SkipLine();
     Require(reader.Peek() == Reader::kEnd, "end of input persists through SkipLine", input);
@@ -398,20 +394,20 @@ FUZZ_PLUMBING void RereadWord(std::string_view word, std::size_t limit, OnReread
     for (const Variant& v : variants) {
         const std::string_view content = compose(v.before, v.after);
         MemoryReader reader(content, true);
-        const Word again = TakeWordFrom(*reader, limit);
-        Require(again.view() == word, "a word reads the same whatever blank or end follows it", content, again.view());
-        Require(reader->Peek() == v.next, "the byte after a reread word is left unread", content, again.view());
-        on_reread(again.view());
+        const std::string_view again = TakeWordFrom(*reader, limit, true);
+        Require(again == word, "a word reads the same whatever blank or end follows it", content, again);
+        Require(reader->Peek() == v.next, "the byte after a reread word is left unread", content, again);
+        on_reread(again);
     }
     if (word.size() == limit) {
         for (const char after : {'5', '-', 'e', '\x80'}) {
             const std::string_view content = compose({}, std::string_view(&after, 1));
             MemoryReader reader(content, true);
-            const Word again = TakeWordFrom(*reader, limit);
-            Require(again.view() == word, "a full word ends at its limit", content, again.view());
+            const std::string_view again = TakeWordFrom(*reader, limit, true);
+            Require(again == word, "a full word ends at its limit", content, again);
             Require(reader->Peek() == static_cast<unsigned char>(after), "the byte past a full word is left unread",
-                    content, again.view());
-            on_reread(again.view());
+                    content, again);
+            on_reread(again);
         }
     }
 }
