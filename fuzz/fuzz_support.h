@@ -173,8 +173,7 @@ inline void RequireNoReadError(Reader& reader, std::string_view input) {
 // much as the reader's buffer takes, as read(2) of a file would. In pieces,
 // each read hands over one piece, so the reader's buffer runs dry and is
 // refilled at every piece boundary, wherever that falls in a word or a line
-// end: the pieces are 1..64 bytes long, cut at places drawn from `seed`, and
-// after the first 64 pieces the rest comes in pieces of 4096 bytes.
+// end: the pieces are 1..64 bytes long, cut at places drawn from `seed`.
 //
 // The outer readers of CheckWordsOf take one buffer and the rereading inside
 // them (`nested`) the other, so no two readers in use share one. A
@@ -203,8 +202,7 @@ private:
         std::size_t size = self.rest_.size() < capacity ? self.rest_.size() : capacity;
         if (self.pieces_ && size > 0) {
             self.state_ = self.state_ * 6364136223846793005u + 1442695040888963407u;
-            const std::size_t want = self.piece_ < 64 ? 1 + (self.state_ >> 58) : 4096;
-            ++self.piece_;
+            const std::size_t want = 1 + (self.state_ >> 58);
             if (want < size) size = want;
         }
         if (size > 0) std::memcpy(buffer, self.rest_.data(), size);
@@ -215,7 +213,6 @@ private:
     std::string_view rest_;
     bool pieces_ = false;
     std::uint64_t state_ = 0;
-    int piece_ = 0;
     Reader reader_;
 };
 
