@@ -40,7 +40,7 @@ struct Reference {
 // Decimal values must lie in the signed range of the width. Hexadecimal
 // words may have at most bits/4 digits after their leading zeros; the
 // pattern, negated modulo 2^bits after a "-", is read in two's complement.
-Reference ReferenceConversion(std::string_view word, int bits) {
+FUZZ_PLUMBING Reference ReferenceConversion(std::string_view word, int bits) {
     bool negative = false;
     std::string_view body = word;
     if (!body.empty() && (body.front() == '+' || body.front() == '-')) {

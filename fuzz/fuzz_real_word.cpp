@@ -42,7 +42,7 @@ struct Syntax {
     std::int64_t exponent = 0;       // signed, saturated
 };
 
-Syntax Analyse(std::string_view word) {
+FUZZ_PLUMBING Syntax Analyse(std::string_view word) {
     Require(word.size() <= kLimit, "a word is at most its limit long", word);
     // States of the automaton for  [+-]? [0-9]* ("." [0-9]*)? ([eE] [+-]? [0-9]+)?
     // with at least one byte after the sign.

@@ -20,8 +20,8 @@
 #include "shell.h"
 
 // The harness's own plumbing (the memory input, the word model, the loops
-// that compare the reader with it, the checks that take a text apart) is
-// left out of coverage. Its branches mirror the layer's, so tracing them
+// that compare the reader with it, the reference readings of a word, the
+// checks that take a text apart) is left out of coverage. Its branches mirror the layer's, so tracing them
 // only costs time on every byte, and the features they add make libFuzzer
 // spend its time keeping their counts while saying nothing new about the
 // layer. Address and undefined-behaviour checks still apply to it.
