@@ -21,10 +21,11 @@
 
 // The harness's own plumbing (the memory input, the word model, the loops
 // that compare the reader with it, the reference readings of a word, the
-// checks that take a text apart) is left out of coverage. Its branches mirror the layer's, so tracing them
-// only costs time on every byte, and the features they add make libFuzzer
-// spend its time keeping their counts while saying nothing new about the
-// layer. Address and undefined-behaviour checks still apply to it.
+// checks that take a text apart) is left out of coverage. Its branches
+// mirror the layer's, so tracing them only costs time on every byte, and the
+// features they add make libFuzzer spend its time keeping their counts while
+// saying nothing new about the layer. Address and undefined-behaviour checks
+// still apply to it.
 #define FUZZ_PLUMBING __attribute__((no_sanitize("coverage")))
 
 namespace fuzzing {
@@ -301,8 +302,8 @@ FUZZ_PLUMBING inline void CheckWordShape(std::string_view word, std::size_t limi
 // followed by SkipLine, as the programs read an answer. `on_word` gets every
 // word with its index.
 template <class OnWord>
-FUZZ_PLUMBING void CompareWithModel(Reader& reader, std::string_view input, std::size_t limit, bool dialogue, const char* how,
-                      OnWord&& on_word) {
+FUZZ_PLUMBING void CompareWithModel(Reader& reader, std::string_view input, std::size_t limit, bool dialogue,
+                                    const char* how, OnWord&& on_word) {
     WordModel model(input, limit);
     for (std::size_t index = 0;; ++index) {
         const std::string_view word = TakeWordFrom(reader, limit);
