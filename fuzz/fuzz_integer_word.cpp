@@ -40,7 +40,7 @@ struct Reference {
 // Decimal values must lie in the signed range of the width. Hexadecimal
 // words may have at most bits/4 digits after their leading zeros; the
 // pattern, negated modulo 2^bits after a "-", is read in two's complement.
-Reference ReferenceConversion(std::string_view word, int bits) {
+FUZZ_PLUMBING Reference ReferenceConversion(std::string_view word, int bits) {
     bool negative = false;
     std::string_view body = word;
     if (!body.empty() && (body.front() == '+' || body.front() == '-')) {
@@ -102,31 +102,30 @@ std::string Describe(const Conversion& c) {
 void CheckAgainstReference(std::string_view word, const Conversion& c) {
     const Reference r32 = ReferenceConversion(word, 32);
     const Reference r64 = ReferenceConversion(word, 64);
-    Require(c.valid32 == r32.valid, "a word is valid for 32 bits exactly when the reference says so", word,
-            Describe(c));
-    Require(c.valid64 == r64.valid, "a word is valid for 64 bits exactly when the reference says so", word,
-            Describe(c));
+    const auto got = [&] { return Describe(c); };
+    Require(c.valid32 == r32.valid, "a word is valid for 32 bits exactly when the reference says so", word, got);
+    Require(c.valid64 == r64.valid, "a word is valid for 64 bits exactly when the reference says so", word, got);
     if (c.valid32) {
-        Require(c.value32 == r32.value, "a valid 32-bit word has the reference value", word, Describe(c));
+        Require(c.value32 == r32.value, "a valid 32-bit word has the reference value", word, got);
         Require(c.value32 >= INT32_MIN && c.value32 <= INT32_MAX, "a 32-bit value lies in the 32-bit range", word,
-                Describe(c));
+                got);
     }
-    if (c.valid64) Require(c.value64 == r64.value, "a valid 64-bit word has the reference value", word, Describe(c));
+    if (c.valid64) Require(c.value64 == r64.value, "a valid 64-bit word has the reference value", word, got);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static fuzzing::InputFile file;
     const std::string_view input(reinterpret_cast<const char*>(data), size);
 
-    fuzzing::CheckWordsOf(file, input, kLimit, [](std::string_view word, std::size_t index) {
+    fuzzing::CheckWordsOf(input, kLimit, [](std::string_view word, std::size_t index) {
         const Conversion first = Convert(word);
         CheckAgainstReference(word, first);
-        // Rereading costs a few system calls per variant: the first words suffice.
+        // The first words of an input suffice for the rereading.
         if (index >= fuzzing::kWordsReread) return;
-        fuzzing::RereadWord(file, word, kLimit, [&](std::string_view again) {
-            Require(Convert(again) == first, "a reread word converts alike", again, Describe(Convert(again)));
+        fuzzing::RereadWord(word, kLimit, [&](std::string_view again) {
+            const Conversion next = Convert(again);
+            Require(next == first, "a reread word converts alike", again, [&] { return Describe(next); });
         });
     });
     return 0;

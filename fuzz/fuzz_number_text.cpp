@@ -24,6 +24,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "console.h"
 #include "fuzz_support.h"
@@ -108,7 +109,40 @@ std::string Label(const Case& c) {
 
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
-long double PowerOfTen(int n) { return std::pow(10.0L, static_cast<long double>(n)); }
+// What a failed check names: the case in full, or for the whole-number text
+// only its integer. The text is made only when a check fails, so a passing
+// input costs no formatting and no heap.
+struct Subject {
+    const Case* c = nullptr;
+    std::int64_t whole = 0;
+    std::string Text() const { return c != nullptr ? Label(*c) : std::to_string(whole); }
+};
+
+void Require(bool holds, const char* invariant, const Subject& subject, std::string_view detail = {}) {
+    if (!holds) fuzzing::Fail(invariant, subject.Text(), detail);
+}
+
+// The same with a detail made only on failure.
+template <class MakeDetail>
+    requires std::is_invocable_r_v<std::string, MakeDetail&>
+void Require(bool holds, const char* invariant, const Subject& subject, MakeDetail&& make_detail) {
+    if (!holds) fuzzing::Fail(invariant, subject.Text(), make_detail());
+}
+
+// 10^n as powl gives it, looked up in a table made once for the exponents
+// the bounds use, so an input pays for no powl call.
+long double PowerOfTen(int n) {
+    constexpr int kLowest = -300, kHighest = 300;
+    static const auto table = [] {
+        struct Table {
+            long double p[kHighest - kLowest + 1];
+        } t;
+        for (int i = kLowest; i <= kHighest; ++i) t.p[i - kLowest] = std::pow(10.0L, static_cast<long double>(i));
+        return t;
+    }();
+    if (n < kLowest || n > kHighest) return std::pow(10.0L, static_cast<long double>(n));
+    return table.p[n - kLowest];
+}
 
 // Reads a text back with the layer's own word conversion (checked by the
 // word fuzzer), after its leading blanks.
@@ -118,7 +152,7 @@ console::RealWord ReadBack(std::string_view text) {
 }
 
 // "+Inf", "-Inf" or "Nan", blanks in front up to the width (at most 255).
-void CheckSpecial(const NumberText& t, long double v, int width, const char* form, const std::string& label) {
+FUZZ_PLUMBING void CheckSpecial(const NumberText& t, long double v, int width, const char* form, const Subject& label) {
     const Fields f = FieldsOf(v);
     const std::string word = f.significand != fuzzing::kIntegerBit ? "Nan" : f.negative ? "-Inf" : "+Inf";
     const int w = width < 255 ? width : 255;
@@ -131,7 +165,7 @@ void CheckSpecial(const NumberText& t, long double v, int width, const char* for
 // place, d.ddd with count digits, "E", the exponent sign and four digits;
 // count is width-8 held within 2..18. Its value must be the value's within
 // half a unit of its last digit.
-void CheckScientific(const NumberText& t, long double v, int width, const std::string& label) {
+FUZZ_PLUMBING void CheckScientific(const NumberText& t, long double v, int width, const Subject& label) {
     using namespace fuzzing;
     const std::string_view s = t.view();
     const int w = width < 255 ? width : 255;
@@ -178,7 +212,7 @@ void CheckScientific(const NumberText& t, long double v, int width, const std::s
 // The fixed form of a finite value below 2^120: blanks, "-" exactly for a set
 // sign bit, the integer digits without a leading zero, and with d > 0 "." and
 // exactly d decimals (d at most 216).
-void CheckFixed(const NumberText& t, long double v, int width, int decimals, const std::string& label) {
+FUZZ_PLUMBING void CheckFixed(const NumberText& t, long double v, int width, int decimals, const Subject& label) {
     using namespace fuzzing;
     const std::string_view s = t.view();
     const int w = width < 255 ? width : 255;
@@ -232,7 +266,7 @@ void CheckFixed(const NumberText& t, long double v, int width, int decimals, con
 // D0 is 0 or 1, D1..D18 are digits, and D0..D18 read as a whole number N is
 // x * 10^17 to within the two roundings that make it: |N - x*10^17| < 0.6.
 // Checked exactly in 128-bit integers, x being sig * 2^(e-63) with 0 <= e <= 3.
-void CheckDigitString(const console::DigitString& d, long double x, const std::string& label) {
+FUZZ_PLUMBING void CheckDigitString(const console::DigitString& d, long double x, const Subject& label) {
     std::uint64_t n = 0;
     Require(d.digits[0] <= 1, "D0 is 0 or 1", label);
     for (int i = 0; i <= 18; ++i) {
@@ -250,13 +284,13 @@ void CheckDigitString(const console::DigitString& d, long double x, const std::s
     const unsigned __int128 exact = static_cast<unsigned __int128>(f.significand) * 100000000000000000u;
     const unsigned __int128 difference = made > exact ? made - exact : exact - made;
     Require(difference * 10 < static_cast<unsigned __int128>(6) << shift,
-            "the digit string is x * 10^17 rounded to a whole number", label, std::to_string(n));
+            "the digit string is x * 10^17 rounded to a whole number", label, [&] { return std::to_string(n); });
 }
 
 // Rounding at p < 18 adds one to D0..Dp read as a whole number exactly when
 // D(p+1) >= 5; at p >= 18 D0..D18 stay and D19..Dp become 0.
-void CheckRounding(const console::DigitString& before, const console::DigitString& after, int p,
-                   const std::string& label) {
+FUZZ_PLUMBING void CheckRounding(const console::DigitString& before, const console::DigitString& after, int p,
+                   const Subject& label) {
     Require(after.digits[0] <= 1, "D0 stays 0 or 1 through rounding", label);
     if (p >= 18) {
         Require(std::memcmp(before.digits, after.digits, 19) == 0, "rounding at 18 or beyond keeps D0..D18", label);
@@ -271,14 +305,14 @@ void CheckRounding(const console::DigitString& before, const console::DigitStrin
     }
     const std::uint64_t expected = prefix + (before.digits[p + 1] >= 5 ? 1 : 0);
     Require(result == expected, "rounding adds one at Dp exactly when D(p+1) is 5 or more", label,
-            std::to_string(result));
+            [&] { return std::to_string(result); });
 }
 
 // The whole-number text: "-" for a negative value, then its digits without a
 // leading zero; it reads back exactly through the integer word conversion.
-void CheckWhole(const NumberText& t, std::int64_t value) {
+FUZZ_PLUMBING void CheckWhole(const NumberText& t, std::int64_t value) {
     const std::string_view s = t.view();
-    const std::string label = std::to_string(value);
+    const Subject label{nullptr, value};
     std::string_view digits = s;
     Require(!digits.empty() && (digits.front() == '-') == (value < 0), "a whole number has '-' exactly when negative",
             label, s);
@@ -304,7 +338,7 @@ void CheckWhole(const NumberText& t, std::int64_t value) {
 
 // A value that is exactly a double: 18 significant digits are far more than
 // a double needs, so its text read back and rounded to double is the double.
-void CheckDoubleRoundTrip(const Made& made, long double v, const std::string& label) {
+FUZZ_PLUMBING void CheckDoubleRoundTrip(const Made& made, long double v, const Subject& label) {
     const double d = static_cast<double>(v);
     if (static_cast<long double>(d) != v) return;
     const auto same_double = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
@@ -330,7 +364,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::UseMaskedArithmetic();
     const Case c = Decode(data, size);
     const Made made = MakeAll(c);
-    const std::string label = Label(c);
+    const Subject label{&c};
 
     CheckWhole(made.whole, c.whole);
 
@@ -361,9 +395,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const long double x = made.scaled.x;
     Require(fuzzing::IsZero(m) == fuzzing::IsZero(x), "normalising gives zero exactly for zero", label);
     Require(fuzzing::IsZero(x) || (x >= 1 && x < 16), "a normalised value lies in 1 <= x < 16", label,
-            fuzzing::HexOf(x));
+            [&] { return fuzzing::HexOf(x); });
     Require(made.scaled.k >= -4951 && made.scaled.k <= 4932, "the decimal exponent lies within -4951..4932", label,
-            std::to_string(made.scaled.k));
+            [&] { return std::to_string(made.scaled.k); });
     CheckDigitString(made.digits, x, label);
     CheckRounding(made.digits, made.rounded, c.position, label);
 

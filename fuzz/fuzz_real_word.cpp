@@ -35,12 +35,15 @@ constexpr std::int64_t kExponentSaturation = 1000000000;
 struct Syntax {
     bool valid = false;
     bool minus = false;              // the word begins with "-"
-    std::string significant;         // mantissa digits after the leading zeros
+    char significant_digits[kLimit];  // mantissa digits after the leading zeros
+    std::size_t significant_count = 0;
+    std::string_view significant() const { return {significant_digits, significant_count}; }
     std::int64_t decimals = 0;       // mantissa digits after the point
     std::int64_t exponent = 0;       // signed, saturated
 };
 
-Syntax Analyse(std::string_view word) {
+FUZZ_PLUMBING Syntax Analyse(std::string_view word) {
+    Require(word.size() <= kLimit, "a word is at most its limit long", word);
     // States of the automaton for  [+-]? [0-9]* ("." [0-9]*)? ([eE] [+-]? [0-9]+)?
     // with at least one byte after the sign.
     enum State { kStart, kSign, kInteger, kPoint, kFraction, kE, kExponentSign, kExponentDigits, kDead };
@@ -78,7 +81,7 @@ Syntax Analyse(std::string_view word) {
         }
         if (next == kE || next == kDead) in_mantissa = false;
         if (in_mantissa && digit) {
-            if (!s.significant.empty() || c != '0') s.significant.push_back(c);
+            if (s.significant_count > 0 || c != '0') s.significant_digits[s.significant_count++] = c;
             if (next == kFraction) ++s.decimals;
         }
         if (next == kExponentSign) exponent_negative = c == '-';
@@ -117,6 +120,13 @@ quad PowerOfTenQ(std::int64_t n) {
     return r;
 }
 
+// The value of at most 19 decimal digits, which always fits 64 bits; 0 for none.
+std::uint64_t DecimalValue(std::string_view digits) {
+    std::uint64_t value = 0;
+    for (const char c : digits) value = value * 10 + static_cast<unsigned>(c - '0');
+    return value;
+}
+
 long double ExactPowerOfTen(int n) {  // exact for n <= 27
     long double p = 1;
     for (int i = 0; i < n; ++i) p *= 10;
@@ -142,7 +152,7 @@ Converted Convert(std::string_view word) {
 void CheckConversion(std::string_view word, const Converted& c) {
     using namespace fuzzing;
     const long double v = c.word.value;
-    const std::string got = Describe(c.word, c.flags);
+    const auto got = [&] { return Describe(c.word, c.flags); };
     const Syntax s = Analyse(word);
 
     Require(c.word.valid == s.valid, "a word is valid exactly when the grammar accepts it", word, got);
@@ -153,8 +163,8 @@ void CheckConversion(std::string_view word, const Converted& c) {
     if (!c.word.valid) {
         Require(!FieldsOf(v).negative, "an invalid word hands back an unsigned value", word, got);
         Require((c.flags & kOverflowFlag) == 0, "an invalid word is never scaled, so never overflows", word, got);
-        if (s.significant.size() <= 19) {
-            const long double digits = static_cast<long double>(std::stoull("0" + s.significant));
+        if (s.significant().size() <= 19) {
+            const long double digits = static_cast<long double>(DecimalValue(s.significant()));
             Require(SameBits(v, digits), "an invalid word hands back its leading mantissa digits", word, got);
         }
         return;
@@ -163,14 +173,14 @@ void CheckConversion(std::string_view word, const Converted& c) {
     Require(FieldsOf(v).negative == s.minus, "a valid word's value is negative exactly when it begins with '-'",
             word, got);
 
-    if (s.significant.empty()) {
+    if (s.significant().empty()) {
         Require(IsZero(v), "a mantissa of zeros reads as zero whatever its exponent", word, got);
         Require((c.flags & kOverflowFlag) == 0, "a zero mantissa raises no overflow", word, got);
         return;
     }
 
     const std::int64_t k = s.exponent - s.decimals;
-    const auto digits = static_cast<std::int64_t>(s.significant.size());
+    const auto digits = static_cast<std::int64_t>(s.significant().size());
     const bool overflowed = (c.flags & kOverflowFlag) != 0;
     if (k >= 5120) {
         Require(IsInfinity(v), "a scale of 10^5120 or more gives an infinity", word, got);
@@ -186,7 +196,7 @@ void CheckConversion(std::string_view word, const Converted& c) {
     if (digits <= 19 && k >= -27 && k <= 27) {
         // The digits are exact in extended and so is 10^|k|: one correctly
         // rounded multiplication or division gives the value.
-        const long double mantissa = static_cast<long double>(std::stoull(s.significant));
+        const long double mantissa = static_cast<long double>(DecimalValue(s.significant()));
         const long double expected =
             k >= 0 ? mantissa * ExactPowerOfTen(static_cast<int>(k)) : mantissa / ExactPowerOfTen(static_cast<int>(-k));
         Require(SameBits(Magnitude(v), expected), "a short word gives the correctly rounded value", word, got);
@@ -204,7 +214,7 @@ void CheckConversion(std::string_view word, const Converted& c) {
     if (lead < -4960 || lead > 4940) return;
     const quad unit = lead >= 0 ? static_cast<quad>(0x1p-64L) : 1;
     quad reference = 0;
-    for (const char ch : s.significant) reference = reference * 10 + (ch - '0');
+    for (const char ch : s.significant()) reference = reference * 10 + (ch - '0');
     reference = reference / PowerOfTenQ(digits - 1) * unit;
     const std::int64_t step = lead < 0 ? -lead : lead;
     const std::int64_t first = step < 4900 ? step : 4900;
@@ -235,19 +245,19 @@ void CheckConversion(std::string_view word, const Converted& c) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static fuzzing::InputFile file;
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     fuzzing::UseMaskedArithmetic();
 
-    fuzzing::CheckWordsOf(file, input, kLimit, [](std::string_view word, std::size_t index) {
+    fuzzing::CheckWordsOf(input, kLimit, [](std::string_view word, std::size_t index) {
         const Converted first = Convert(word);
         CheckConversion(word, first);
-        // Rereading costs a few system calls per variant: the first words suffice.
+        // The first words of an input suffice for the rereading.
         if (index >= fuzzing::kWordsReread) return;
-        fuzzing::RereadWord(file, word, kLimit, [&](std::string_view again) {
+        fuzzing::RereadWord(word, kLimit, [&](std::string_view again) {
             const Converted next = Convert(again);
             Require(next.word.valid == first.word.valid && fuzzing::SameBits(next.word.value, first.word.value),
-                    "a reread word converts to the same bits", again, Describe(next.word, next.flags));
+                    "a reread word converts to the same bits", again,
+                    [&] { return Describe(next.word, next.flags); });
         });
     });
     return 0;

@@ -1,26 +1,32 @@
 // Pieces shared by the fuzz targets: the report of a failed invariant, the
-// x87 environment switches, the bytes of an extended value, two stand-ins
-// for standard input (a memory file read at once, and a packet socket read
-// piece by piece), and the check of the words a Reader takes from arbitrary
-// input against a plain model of the word rules.
+// x87 environment switches, the bytes of an extended value, a stand-in for
+// standard input (memory handed to a reader at once or piece by piece), and
+// the check of the words a Reader takes from arbitrary input against a plain
+// model of the word rules.
 #pragma once
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <sanitizer/asan_interface.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "number_word.h"
 #include "shell.h"
+
+// The harness's own plumbing (the memory input, the word model, the loops
+// that compare the reader with it, the reference readings of a word, the
+// checks that take a text apart) is left out of coverage. Its branches
+// mirror the layer's, so tracing them only costs time on every byte, and the
+// features they add make libFuzzer spend its time keeping their counts while
+// saying nothing new about the layer. Address and undefined-behaviour checks
+// still apply to it.
+#define FUZZ_PLUMBING __attribute__((no_sanitize("coverage")))
 
 namespace fuzzing {
 
@@ -53,6 +59,14 @@ inline void PrintEscaped(std::string_view bytes) {
 
 inline void Require(bool holds, const char* invariant, std::string_view subject, std::string_view detail = {}) {
     if (!holds) Fail(invariant, subject, detail);
+}
+
+// The same with a detail that is made only when the invariant fails, so a
+// passing check costs no formatting.
+template <class MakeDetail>
+    requires std::is_invocable_r_v<std::string, MakeDetail&>
+inline void Require(bool holds, const char* invariant, std::string_view subject, MakeDetail&& make_detail) {
+    if (!holds) Fail(invariant, subject, make_detail());
 }
 
 // ---------------------------------------------------------------------------
@@ -147,95 +161,60 @@ inline std::string HexOf(long double v) {
 }
 
 // ---------------------------------------------------------------------------
-// Standard input content in a memory file, read back through a Reader.
+// Standard input content in memory, read back through a Reader fed by a
+// source: no system call per input.
 
-// A reader over `fd` through a buffer of the 4096 bytes a packet may carry.
-// The outer readers of CheckWordsOf take one buffer and the rereading inside
-// them (`nested`) the other, so no two readers in use share one.
-inline Reader ReaderOf(int fd, bool nested = false) {
-    static unsigned char outer[4096], inner[4096];
-    return Reader(fd, nested ? inner : outer, 4096);
-}
+constexpr std::size_t kReaderCapacity = 4096;
 
 inline void RequireNoReadError(Reader& reader, std::string_view input) {
-    Require(reader.TakeError() == 0, "reading a memory file or a socket never fails", input);
+    Require(reader.TakeError() == 0, "reading from memory never fails", input);
 }
 
-class InputFile {
+// A reader over `content` held in memory. Whole, each read hands over as
+// much as the reader's buffer takes, as read(2) of a file would. In pieces,
+// each read hands over one piece, so the reader's buffer runs dry and is
+// refilled at every piece boundary, wherever that falls in a word or a line
+// end: the pieces are 1..64 bytes long, cut at places drawn from `seed`.
+//
+// The outer readers of CheckWordsOf take one buffer and the rereading inside
+// them (`nested`) the other, so no two readers in use share one. A
+// MemoryReader stays where it was made: its reader points back at it.
+class MemoryReader {
 public:
-    InputFile() : fd_(memfd_create("fuzz-input", 0)) {
-        if (fd_ < 0) {
-            std::perror("memfd_create");
-            std::abort();
-        }
-    }
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
+    MemoryReader(std::string_view content, bool nested = false)
+        : rest_(content), reader_(Reader::Source{&Read, this}, Buffer(nested), kReaderCapacity) {}
+    MemoryReader(std::string_view content, std::uint64_t seed, bool nested = false)
+        : rest_(content), pieces_(true), state_(seed | 1),
+          reader_(Reader::Source{&Read, this}, Buffer(nested), kReaderCapacity) {}
+    MemoryReader(const MemoryReader&) = delete;
+    MemoryReader& operator=(const MemoryReader&) = delete;
 
-    // Replaces the content and rewinds. The file is cut to the exact size
-    // first, so nothing stale stays behind.
-    void Load(std::string_view content) {
-        if (ftruncate(fd_, static_cast<off_t>(content.size())) != 0) Die("ftruncate");
-        for (std::size_t done = 0; done < content.size();) {
-            const ssize_t put = pwrite(fd_, content.data() + done, content.size() - done, static_cast<off_t>(done));
-            if (put <= 0) Die("pwrite");
-            done += static_cast<std::size_t>(put);
-        }
-        if (lseek(fd_, 0, SEEK_SET) != 0) Die("lseek");
-    }
-    int fd() const { return fd_; }
+    Reader& operator*() { return reader_; }
+    Reader* operator->() { return &reader_; }
 
 private:
-    [[noreturn]] static void Die(const char* what) {
-        std::perror(what);
-        std::abort();
+    static unsigned char* Buffer(bool nested) {
+        static unsigned char outer[kReaderCapacity], inner[kReaderCapacity];
+        return nested ? inner : outer;
     }
-    int fd_;
-};
 
-// Standard input content delivered in pieces: each read of a packet socket
-// returns one packet, so the reader's buffer runs dry and is refilled at
-// every piece boundary, wherever that falls in a word or a line end. The
-// pieces are 1..64 bytes long, cut at places drawn from `seed`; after the
-// first 64 pieces the rest comes in pieces of 4096 bytes, so that an
-// input of any length fits the socket's buffer. (The reader's buffer is
-// assumed to hold at least 4096 bytes; a longer packet would be cut.)
-class PieceInput {
-public:
-    PieceInput() = default;
-    PieceInput(const PieceInput&) = delete;
-    PieceInput& operator=(const PieceInput&) = delete;
-    ~PieceInput() { Close(); }
-
-    void Load(std::string_view content, std::uint64_t seed) {
-        Close();
-        int fds[2];
-        if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds) != 0) Die("socketpair");
-        read_fd_ = fds[0];
-        if (fcntl(fds[1], F_SETFL, O_NONBLOCK) != 0) Die("fcntl");  // a full socket must not hang the run
-        std::uint64_t state = seed | 1;
-        for (int piece = 0; !content.empty(); ++piece) {
-            state = state * 6364136223846793005u + 1442695040888963407u;
-            const std::size_t want = piece < 64 ? 1 + (state >> 58) : 4096;
-            const std::size_t size = want < content.size() ? want : content.size();
-            if (write(fds[1], content.data(), size) != static_cast<ssize_t>(size)) Die("write to the packet socket");
-            content.remove_prefix(size);
+    FUZZ_PLUMBING static long Read(void* context, unsigned char* buffer, std::size_t capacity) {
+        auto& self = *static_cast<MemoryReader*>(context);
+        std::size_t size = self.rest_.size() < capacity ? self.rest_.size() : capacity;
+        if (self.pieces_ && size > 0) {
+            self.state_ = self.state_ * 6364136223846793005u + 1442695040888963407u;
+            const std::size_t want = 1 + (self.state_ >> 58);
+            if (want < size) size = want;
         }
-        close(fds[1]);  // after the last packet the reader sees end of input
-    }
-    int fd() const { return read_fd_; }
-
-private:
-    [[noreturn]] static void Die(const char* what) {
-        std::perror(what);
-        std::abort();
-    }
-    void Close() {
-        if (read_fd_ >= 0) close(read_fd_);
-        read_fd_ = -1;
+        if (size > 0) std::memcpy(buffer, self.rest_.data(), size);
+        self.rest_.remove_prefix(size);
+        return static_cast<long>(size);
     }
 
-    int read_fd_ = -1;
+    std::string_view rest_;
+    bool pieces_ = false;
+    std::uint64_t state_ = 0;
+    Reader reader_;
 };
 
 // What a reader must deliver from `input`, written from the rules: blanks are
@@ -245,18 +224,18 @@ class WordModel {
 public:
     WordModel(std::string_view input, std::size_t limit) : in_(input), limit_(limit) {}
 
-    bool AtEnd() const { return pos_ >= in_.size() || in_[pos_] == '\x1A'; }
+    FUZZ_PLUMBING bool AtEnd() const { return pos_ >= in_.size() || in_[pos_] == '\x1A'; }
     // The next byte as Reader::Peek reports it.
-    int Next() const { return AtEnd() ? Reader::kEnd : static_cast<unsigned char>(in_[pos_]); }
+    FUZZ_PLUMBING int Next() const { return AtEnd() ? Reader::kEnd : static_cast<unsigned char>(in_[pos_]); }
 
-    std::string_view TakeWord() {
+    FUZZ_PLUMBING std::string_view TakeWord() {
         while (!AtEnd() && static_cast<unsigned char>(in_[pos_]) <= 0x20) ++pos_;
         const std::size_t start = pos_;
         while (pos_ < in_.size() && static_cast<unsigned char>(in_[pos_]) > 0x20 && pos_ - start < limit_) ++pos_;
         return in_.substr(start, pos_ - start);
     }
 
-    void SkipLine() {
+    FUZZ_PLUMBING void SkipLine() {
         while (!AtEnd()) {
             const char c = in_[pos_++];
             if (c == '\n') return;
@@ -273,19 +252,43 @@ private:
     std::size_t pos_ = 0;
 };
 
-// Takes one word into a heap buffer of exactly `limit` bytes, so that a write
-// past the limit is caught by the address sanitizer.
-inline std::string TakeWordFrom(Reader& reader, std::size_t limit) {
-    const std::unique_ptr<char[]> buffer(new char[limit]);
+// Where TakeWordFrom lets a reader write a word: the `limit` bytes just
+// before a poisoned guard, so that a write past the limit is caught by the
+// address sanitizer, as a heap block of exactly `limit` bytes would catch
+// it. The word is then moved to end right at the guard, and the room in
+// front of it is poisoned too, so a conversion that reads past the word's
+// last byte (or well before its first) is caught as well. Two static areas
+// serve every word, one for the words of an input and one for the rereading
+// inside it, instead of a heap block per word.
+FUZZ_PLUMBING inline std::string_view TakeWordFrom(Reader& reader, std::size_t limit, bool nested = false) {
+    constexpr std::size_t kRoom = console::kRealWordLimit, kGuard = 64;
+    struct Area {
+        alignas(64) char bytes[kRoom + kGuard];
+    };
+    static Area areas[2];
+    static const bool guarded = [] {
+        for (Area& area : areas) ASAN_POISON_MEMORY_REGION(area.bytes + kRoom, kGuard);
+        return true;
+    }();
+    (void)guarded;
+    Require(limit > 0 && limit <= kRoom, "a word limit fits the guarded area", "");
+
+    char* const room = areas[nested ? 1 : 0].bytes;
+    char* const end = room + kRoom;  // the first byte of the guard
+    ASAN_UNPOISON_MEMORY_REGION(end - limit, limit);
+    ASAN_POISON_MEMORY_REGION(room, kRoom - limit);
     reader.BeginOperation();
-    const std::size_t size = reader.TakeWord(buffer.get(), limit);
-    std::string word(buffer.get(), size);
-    RequireNoReadError(reader, word);
-    return word;
+    const std::size_t size = reader.TakeWord(end - limit, limit);
+    char* const word = end - size;
+    if (size > 0) std::memmove(word, end - limit, size);
+    ASAN_POISON_MEMORY_REGION(room, kRoom - size);
+    const std::string_view taken(word, size);
+    RequireNoReadError(reader, taken);
+    return taken;
 }
 
 // The checks every word must pass, whatever its kind.
-inline void CheckWordShape(std::string_view word, std::size_t limit, std::string_view input) {
+FUZZ_PLUMBING inline void CheckWordShape(std::string_view word, std::size_t limit, std::string_view input) {
     Require(word.size() <= limit, "a word is at most its limit long", input, word);
     for (const char c : word) {
         const auto b = static_cast<unsigned char>(c);
@@ -299,11 +302,11 @@ inline void CheckWordShape(std::string_view word, std::size_t limit, std::string
 // followed by SkipLine, as the programs read an answer. `on_word` gets every
 // word with its index.
 template <class OnWord>
-void CompareWithModel(Reader& reader, std::string_view input, std::size_t limit, bool dialogue, const char* how,
-                      OnWord&& on_word) {
+FUZZ_PLUMBING void CompareWithModel(Reader& reader, std::string_view input, std::size_t limit, bool dialogue,
+                                    const char* how, OnWord&& on_word) {
     WordModel model(input, limit);
     for (std::size_t index = 0;; ++index) {
-        const std::string word = TakeWordFrom(reader, limit);
+        const std::string_view word = TakeWordFrom(reader, limit);
         Require(word == model.TakeWord(), how, input, word);
         if (word.empty()) break;
         CheckWordShape(word, limit, input);
@@ -316,7 +319,7 @@ void CompareWithModel(Reader& reader, std::string_view input, std::size_t limit,
             // A full word stops at its limit: the byte after it is still there.
             Require(reader.Peek() == model.Next(), "the byte after a word is left unread", input, word);
         }
-        on_word(std::string_view(word), index);
+        on_word(word, index);
     }
     Require(reader.AtEnd(), "no word means end of input", input);
     Require(TakeWordFrom(reader, limit).empty(), "end of input persists", input);
@@ -327,35 +330,29 @@ void CompareWithModel(Reader& reader, std::string_view input, std::size_t limit,
 
 // Reads `input` through Readers four ways and compares with the model: the
 // words one after another, and the programs' dialogue (a word, then the rest
-// of its line), each from a file read at once and from pieces that refill
-// the reader's buffer at places drawn from the input. `on_word` gets every
-// word of the first way, with its index.
+// of its line), each from the input handed over at once and in pieces that
+// refill the reader's buffer at places drawn from the input. `on_word` gets
+// every word of the first way, with its index.
 template <class OnWord>
-void CheckWordsOf(InputFile& file, std::string_view input, std::size_t limit, OnWord&& on_word) {
-    const auto ignore = [](std::string_view, std::size_t) {};
+FUZZ_PLUMBING void CheckWordsOf(std::string_view input, std::size_t limit, OnWord&& on_word) {
+    const auto ignore = [](std::string_view, std::size_t) FUZZ_PLUMBING {};
     std::uint64_t seed = input.size();
     for (const char c : input) seed = seed * 31 + static_cast<unsigned char>(c);
-
-    file.Load(input);
     {
-        Reader reader = ReaderOf(file.fd());
-        CompareWithModel(reader, input, limit, false, "the reader takes the word the rules give", on_word);
+        MemoryReader reader(input);
+        CompareWithModel(*reader, input, limit, false, "the reader takes the word the rules give", on_word);
     }
-    file.Load(input);  // again: `on_word` may have used the file
     {
-        Reader reader = ReaderOf(file.fd());
-        CompareWithModel(reader, input, limit, true, "a word after SkipLine is the one the rules give", ignore);
+        MemoryReader reader(input);
+        CompareWithModel(*reader, input, limit, true, "a word after SkipLine is the one the rules give", ignore);
     }
-    PieceInput pieces;
-    pieces.Load(input, seed);
     {
-        Reader reader = ReaderOf(pieces.fd());
-        CompareWithModel(reader, input, limit, false, "input in pieces gives the same words", ignore);
+        MemoryReader reader(input, seed);
+        CompareWithModel(*reader, input, limit, false, "input in pieces gives the same words", ignore);
     }
-    pieces.Load(input, seed * 3);
     {
-        Reader reader = ReaderOf(pieces.fd());
-        CompareWithModel(reader, input, limit, true, "input in pieces gives the same dialogue", ignore);
+        MemoryReader reader(input, seed * 3);
+        CompareWithModel(*reader, input, limit, true, "input in pieces gives the same dialogue", ignore);
     }
 }
 
@@ -367,13 +364,13 @@ constexpr std::size_t kWordsReread = 3;
 // word again and leave the right byte unread. A word of full length must
 // also ignore a non-blank byte after it. `on_reread` gets every word read.
 template <class OnReread>
-void RereadWord(InputFile& file, std::string_view word, std::size_t limit, OnReread&& on_reread) {
+FUZZ_PLUMBING void RereadWord(std::string_view word, std::size_t limit, OnReread&& on_reread) {
     struct Variant {
-        const char* before;
-        const char* after;
+        std::string_view before;
+        std::string_view after;
         int next;  // what Peek must give after the word
     };
-    static const Variant variants[] = {
+    static constexpr Variant variants[] = {
         {"", " ", ' '},
         {"", "\n", '\n'},
         {"", "\r\n", '\r'},
@@ -381,26 +378,34 @@ void RereadWord(InputFile& file, std::string_view word, std::size_t limit, OnRer
         {" \t\r\n\x01", "\t", '\t'},
         {"", "", Reader::kEnd},
     };
-    std::string content;
+    Require(word.size() <= console::kRealWordLimit, "a reread word fits its buffer", word);
+    char bytes[8 + console::kRealWordLimit + 8];
+    const auto compose = [&](std::string_view before, std::string_view after) FUZZ_PLUMBING {
+        std::size_t size = 0;
+        for (const std::string_view part : {before, word, after}) {
+            if (part.empty()) continue;  // an empty view may have no address at all
+            std::memcpy(bytes + size, part.data(), part.size());
+            size += part.size();
+        }
+        return std::string_view(bytes, size);
+    };
     for (const Variant& v : variants) {
-        content.assign(v.before).append(word).append(v.after);
-        file.Load(content);
-        Reader reader = ReaderOf(file.fd(), true);
-        const std::string again = TakeWordFrom(reader, limit);
+        const std::string_view content = compose(v.before, v.after);
+        MemoryReader reader(content, true);
+        const std::string_view again = TakeWordFrom(*reader, limit, true);
         Require(again == word, "a word reads the same whatever blank or end follows it", content, again);
-        Require(reader.Peek() == v.next, "the byte after a reread word is left unread", content, again);
-        on_reread(std::string_view(again));
+        Require(reader->Peek() == v.next, "the byte after a reread word is left unread", content, again);
+        on_reread(again);
     }
     if (word.size() == limit) {
         for (const char after : {'5', '-', 'e', '\x80'}) {
-            content.assign(word).push_back(after);
-            file.Load(content);
-            Reader reader = ReaderOf(file.fd(), true);
-            const std::string again = TakeWordFrom(reader, limit);
+            const std::string_view content = compose({}, std::string_view(&after, 1));
+            MemoryReader reader(content, true);
+            const std::string_view again = TakeWordFrom(*reader, limit, true);
             Require(again == word, "a full word ends at its limit", content, again);
-            Require(reader.Peek() == static_cast<unsigned char>(after), "the byte past a full word is left unread",
+            Require(reader->Peek() == static_cast<unsigned char>(after), "the byte past a full word is left unread",
                     content, again);
-            on_reread(std::string_view(again));
+            on_reread(again);
         }
     }
 }

@@ -7,7 +7,9 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -175,6 +177,54 @@ TEST(Reader, ANonBlockingDescriptorWithNoDataYetIsWaitedFor) {
     EXPECT_EQ(reader.Peek(), Reader::kEnd);  // the writer closed: now the end
     feeder.join();
     close(fds[0]);
+}
+
+// A source that answers each read from a script: a piece of bytes, or a
+// failure with its error number; after the script, the end of input.
+struct ScriptedSource {
+    struct Step {
+        const char* bytes;  // null: fail with `error`
+        int error;
+    };
+    std::vector<Step> steps;
+    std::size_t next = 0;
+    int calls = 0;
+
+    static long Read(void* context, unsigned char* buffer, std::size_t capacity) {
+        auto& self = *static_cast<ScriptedSource*>(context);
+        ++self.calls;
+        if (self.next == self.steps.size()) return 0;
+        const Step step = self.steps[self.next++];
+        if (step.bytes == nullptr) {
+            errno = step.error;
+            return -1;
+        }
+        const std::size_t size = std::min(std::strlen(step.bytes), capacity);
+        std::memcpy(buffer, step.bytes, size);
+        return static_cast<long>(size);
+    }
+};
+
+TEST(Reader, ASourceThatIsInterruptedOrNotReadyYetIsAskedAgain) {
+    // A source has no descriptor to wait on: "interrupted" and "no data
+    // yet" are neither errors nor the end of input, and the reader asks the
+    // source again. A real failure is reported as for a descriptor.
+    ScriptedSource source{{{nullptr, EINTR}, {nullptr, EAGAIN}, {"0.3 ", 0}, {nullptr, EWOULDBLOCK},
+                           {nullptr, EINTR}, {"x\n", 0}, {nullptr, EIO}}};
+    Reader reader(Reader::Source{&ScriptedSource::Read, &source}, small_buffer, sizeof small_buffer);
+    char word[8];
+    EXPECT_EQ(std::string(word, reader.TakeWord(word, 8)), "0.3");
+    EXPECT_EQ(source.calls, 3);
+    reader.SkipLine();
+    EXPECT_EQ(reader.TakeError(), 0);
+    EXPECT_EQ(source.calls, 6);
+    EXPECT_EQ(reader.Peek(), Reader::kEnd);
+    EXPECT_EQ(reader.TakeError(), EIO);
+    EXPECT_FALSE(reader.AtEnd());
+    reader.BeginOperation();
+    EXPECT_EQ(reader.Peek(), Reader::kEnd);  // the script is over: now the end
+    EXPECT_TRUE(reader.AtEnd());
+    EXPECT_EQ(reader.TakeError(), 0);
 }
 
 }  // namespace

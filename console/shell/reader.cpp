@@ -30,6 +30,8 @@ int Reader::PeekSlow() {
         }
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            // A source has no descriptor to wait on: ask it again.
+            if (source_.read != nullptr) continue;
             // Non-blocking because some process sharing the descriptor made
             // it so: no data yet, so wait for it.
             pollfd p{fd_, POLLIN, 0};

@@ -104,6 +104,7 @@ public:
     // Where the bytes come from, when not from read(2) on a descriptor: a
     // function that behaves as read(2) does (a count, 0 at the end, or -1
     // with errno set). Tests and fuzzers feed a reader from memory this way.
+    // A source that has no data yet (EAGAIN) is asked again at once.
     struct Source {
         long (*read)(void* context, unsigned char* buffer, std::size_t capacity);
         void* context;
