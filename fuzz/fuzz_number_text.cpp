@@ -83,14 +83,14 @@ bool IsFinite(long double v) { return FieldsOf(v).exponent != fuzzing::kExponent
 Made MakeAll(const Case& c) {
     Made m;
     console::shell::RestoreArithmetic();  // 0x1332: faults unmasked
-    m.scientific23 = console::RealScientificText(c.value, 23);
-    m.scientific_w = console::RealScientificText(c.value, c.width);
-    m.fixed_wd = console::RealFixedText(c.value, c.width, c.decimals);
-    m.scientific26 = console::RealScientificText(c.value, 26);
-    m.fixed17 = console::RealFixedText(c.value, 0, 17);
+    m.scientific23 = console::RealScientificText(fuzzing::X(c.value), 23);
+    m.scientific_w = console::RealScientificText(fuzzing::X(c.value), c.width);
+    m.fixed_wd = console::RealFixedText(fuzzing::X(c.value), c.width, c.decimals);
+    m.scientific26 = console::RealScientificText(fuzzing::X(c.value), 26);
+    m.fixed17 = console::RealFixedText(fuzzing::X(c.value), 0, 17);
     m.whole = console::IntegerText(c.whole);
     if (IsFinite(c.value)) {
-        m.scaled = console::NormalizeDecimal(fuzzing::Magnitude(c.value));
+        m.scaled = console::NormalizeDecimal(fuzzing::X(fuzzing::Magnitude(c.value)));
         m.digits = console::MakeDigitString(m.scaled.x);
         m.rounded = m.digits;
         // Stale digits past D18, which rounding at a position beyond 18 must replace by zeros.
@@ -194,8 +194,8 @@ FUZZ_PLUMBING void CheckScientific(const NumberText& t, long double v, int width
     const console::RealWord back = ReadBack(s);
     Require(back.valid, "a scientific text reads back as a real word", label, s);
     const long double m = Magnitude(v);
-    const long double r = Magnitude(back.value);
-    if (IsInfinity(back.value)) {
+    const long double r = Magnitude(LD(back.value));
+    if (IsInfinity(LD(back.value))) {
         // Rounded up past the largest extended value.
         Require(m > 1e4931L, "only a value near the top of the range reads back as an infinity", label, s);
         return;
@@ -253,7 +253,7 @@ FUZZ_PLUMBING void CheckFixed(const NumberText& t, long double v, int width, int
     const console::RealWord back = console::ConvertRealWord(word);
     Require(back.valid, "a fixed text reads back as a real word", label, s);
     const long double m = Magnitude(v);
-    const long double r = Magnitude(back.value);
+    const long double r = Magnitude(LD(back.value));
     // Rounding at the last decimal, the digit string's 18 significant digits
     // (at most 17 decimals below 10), the dropped decimals, and the few
     // extended roundings on the way there and back.
@@ -392,7 +392,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (m < 0x1p120L) CheckFixed(made.fixed17, c.value, 0, 17, label);
 
-    const long double x = made.scaled.x;
+    const long double x = fuzzing::LD(made.scaled.x);
     Require(fuzzing::IsZero(m) == fuzzing::IsZero(x), "normalising gives zero exactly for zero", label);
     Require(fuzzing::IsZero(x) || (x >= 1 && x < 16), "a normalised value lies in 1 <= x < 16", label,
             [&] { return fuzzing::HexOf(x); });

@@ -134,7 +134,7 @@ long double ExactPowerOfTen(int n) {  // exact for n <= 27
 }
 
 std::string Describe(const console::RealWord& r, unsigned flags) {
-    return std::string(r.valid ? "valid " : "invalid ") + fuzzing::HexOf(r.value) + " flags " +
+    return std::string(r.valid ? "valid " : "invalid ") + fuzzing::HexOf(fuzzing::LD(r.value)) + " flags " +
            std::to_string(flags & 0x3F);
 }
 
@@ -151,7 +151,7 @@ Converted Convert(std::string_view word) {
 
 void CheckConversion(std::string_view word, const Converted& c) {
     using namespace fuzzing;
-    const long double v = c.word.value;
+    const long double v = LD(c.word.value);
     const auto got = [&] { return Describe(c.word, c.flags); };
     const Syntax s = Analyse(word);
 
@@ -255,7 +255,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (index >= fuzzing::kWordsReread) return;
         fuzzing::RereadWord(word, kLimit, [&](std::string_view again) {
             const Converted next = Convert(again);
-            Require(next.word.valid == first.word.valid && fuzzing::SameBits(next.word.value, first.word.value),
+            Require(next.word.valid == first.word.valid && fuzzing::SameBits(fuzzing::LD(next.word.value), fuzzing::LD(first.word.value)),
                     "a reread word converts to the same bits", again,
                     [&] { return Describe(next.word, next.flags); });
         });

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "extended_values.h"
 #include "number_word.h"
 #include "shell.h"
 
@@ -150,6 +151,11 @@ inline long double Magnitude(long double v) {
     f.negative = false;
     return FromFields(f);
 }
+
+// The layer's extended values as the x87 unit's own long double, and back:
+// on x86-64 both hold the same ten bytes.
+inline long double LD(console::extended v) { return testing_support::ToLongDouble(v); }
+inline console::extended X(long double v) { return testing_support::Ext(v); }
 
 // The value in bytes, for messages: hex of bytes 9 down to 0.
 inline std::string HexOf(long double v) {
