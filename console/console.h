@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "extended.h"  // extended, real, comp; Settle, StoreReal, StoreComp
+#include "extended.h"  // extended, real, comp; StoreReal, StoreComp
 #include "recode.h"    // Win1251, RecodeToConsole
 #include "failure.h"   // FailureKind
 
