@@ -58,7 +58,7 @@ inline extended Ext(long double v) {
 }
 
 // The format's edges.
-inline constexpr extended kInf = extended::FromBits(std::uint64_t{1} << 63, 0x7FFF);
+inline constexpr extended kInf = console::kExtendedInfinity;
 inline constexpr extended kNan = extended::FromBits(std::uint64_t{3} << 62, 0x7FFF);
 inline constexpr extended kMax = extended::FromBits(~std::uint64_t{0}, 0x7FFE);
 inline constexpr extended kMinNormal = extended::FromBits(std::uint64_t{1} << 63, 0x0001);
