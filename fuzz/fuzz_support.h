@@ -108,13 +108,8 @@ struct Fields {
 };
 
 inline Fields FieldsOf(long double v) {
-    unsigned char bytes[sizeof v];
-    std::memcpy(bytes, &v, sizeof bytes);
-    std::uint64_t significand;
-    std::uint16_t top;
-    std::memcpy(&significand, bytes, 8);
-    std::memcpy(&top, bytes + 8, 2);
-    return {significand, top & kExponentAllOnes, (top & 0x8000u) != 0};
+    const console::ExtendedFields f = console::FieldsOf(testing_support::Ext(v));
+    return {f.significand, f.exponent, f.negative};
 }
 
 inline long double FromFields(const Fields& f) {

@@ -22,6 +22,12 @@ namespace {
 
 constexpr std::string_view kDeletedSuffix = " (deleted)";
 
+bool IsAscii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 unsigned char input_buffer[65536];
 Reader input(STDIN_FILENO, input_buffer, sizeof input_buffer);
 Writer output(Device{STDOUT_FILENO, nullptr});
@@ -70,9 +76,8 @@ void FixModuleName() {
     const std::string_view built_in = &console_program_name != nullptr ? console_program_name : "program";
     const std::string_view name =
         ChooseModuleName(link, DeletedSuffixAdded(link), program_invocation_name, built_in);
-    bool ascii = true;
-    for (const char c : name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    module_name = ModuleNameToConsole(name, ascii ? "ASCII" : UserCharset().bytes);
+    // The user's character set is looked up only for a name that needs it.
+    module_name = ModuleNameToConsole(name, IsAscii(name) ? "ASCII" : UserCharset().bytes);
 }
 
 }  // namespace
@@ -177,9 +182,7 @@ ModuleText ModuleNameToConsole(std::string_view name, const char* charset) {
         while (n < left && (at[n] & 0xC0) == 0x80) ++n;
         return n;
     };
-    bool ascii = true;
-    for (const char c : name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii) {
+    if (IsAscii(name)) {
         for (const char c : name) put(c);
         return text;
     }
