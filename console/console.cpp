@@ -1,19 +1,24 @@
 // The console statements: each runs the shell's reader or writer over the
-// pure core, and leaves any failure as the pending error for CheckIo.
+// pure core, and leaves any failure as the pending error for CheckIo. The
+// one failure stop, which every way of ending on a failure goes through.
 #include "console.h"
+
+#include <cstdlib>
 
 #include "number_text.h"
 #include "number_word.h"
+#include "report.h"
 #include "shell.h"
 
 namespace console {
 namespace {
 
 constexpr integer kDefaultWidth = 23;
+constexpr IoError kInvalidNumericInput{106, false};
 
-// A failed read or write leaves its system error as the pending error.
-void Note(int system_error) {
-    if (system_error != 0) shell::SetPending(IoErrorForSystemError(system_error));
+// A failed read or write leaves its error as the pending error.
+void Note(IoError error) {
+    if (error.code != 0) shell::SetPending(error);
 }
 
 void Append(std::string_view bytes) { Note(shell::Output().Append(bytes)); }
@@ -32,15 +37,36 @@ int64 ReadIntegerWord(int bits) {
     const std::size_t size = TakeWord(word, kIntegerWordLimit);
     if (size == 0) return 0;
     int64 value = 0;
-    if (!ConvertIntegerWord({word, size}, bits, value)) shell::SetPending({106, false});
+    if (!ConvertIntegerWord({word, size}, bits, value)) shell::SetPending(kInvalidNumericInput);
     return value;
+}
+
+// The normal end's last step: pending output goes out, and a write that
+// fails there is reported like any other.
+void FlushAtExit() {
+    if (const IoError error = shell::Output().Flush(); error.code != 0)
+        FailStop(FailureKind::EInOutError, IoErrorMessage(error), shell::ImageOffset(reinterpret_cast<const void*>(&FlushAtExit)));
+}
+
+FailureKind KindOf(ArithmeticFault fault) {
+    switch (fault) {
+        case ArithmeticFault::ZeroDivide: return FailureKind::EZeroDivide;
+        case ArithmeticFault::Overflow: return FailureKind::EOverflow;
+        case ArithmeticFault::InvalidOperation: break;
+    }
+    return FailureKind::EInvalidOp;
 }
 
 }  // namespace
 
 void InitArithmetic() {
-    shell::Start();
-    shell::StartArithmetic();
+    static bool started = false;
+    if (!started) {
+        started = true;
+        shell::Start();
+        std::atexit(FlushAtExit);
+    }
+    StartArithmetic();
 }
 
 void WriteText(std::string_view text) { Append(text); }
@@ -80,7 +106,7 @@ extended ReadReal() {
     const std::size_t size = TakeWord(word, kRealWordLimit);
     if (size == 0) return 0;
     const RealWord result = ConvertRealWord({word, size});
-    if (!result.valid) shell::SetPending({106, false});
+    if (!result.valid) shell::SetPending(kInvalidNumericInput);
     return result.value;
 }
 
@@ -93,8 +119,25 @@ __attribute__((noinline)) void CheckIo() {
 }
 
 void FailStop(FailureKind kind, std::string_view message, std::uint32_t location) {
-    shell::RestoreArithmetic();
-    shell::Stop(kind, message, location);
+    // The arithmetic back in its settings with no fault pending, so that
+    // nothing on the way out trips over the fault in hand.
+    StartArithmetic();
+    // Pending output goes out first. When that fails, the report names the
+    // output failure instead of the one in hand.
+    MessageText io_message;
+    if (const IoError error = shell::Output().Flush(); error.code != 0) {
+        io_message = IoErrorMessage(error);
+        kind = FailureKind::EInOutError;
+        message = io_message.view();
+        shell::TakePending();
+    }
+    const ReportText report = ComposeReport(kind, shell::ModuleName(), location, message);
+    shell::End(report.view());
+}
+
+void OnArithmeticFault(ArithmeticFault fault, const void* where) {
+    const FailureKind kind = KindOf(fault);
+    FailStop(kind, ArithmeticFaultMessage(kind), shell::ImageOffset(where));
 }
 
 }  // namespace console

@@ -10,16 +10,9 @@
 #include <cstddef>
 #include <string_view>
 
-namespace console {
+#include "text.h"
 
-// A counted run of bytes in a fixed array of N.
-template <std::size_t N>
-struct Text {
-    char bytes[N] = {};
-    std::size_t size = 0;
-    constexpr std::string_view view() const { return {bytes, size}; }
-    constexpr operator std::string_view() const { return view(); }
-};
+namespace console {
 
 // Windows-1251 -> code page 866 for one byte: 0xC0..0xEF -> 0x80..0xAF,
 // 0xF0..0xFF -> 0xE0..0xEF, every other byte unchanged (Ё and ё included).
@@ -52,7 +45,7 @@ consteval Text<N> Win1251(const char (&utf8)[N]) {
     for (std::size_t i = 0; i + 1 < N;) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
         if (lead < 0x80) {
-            text.bytes[text.size++] = static_cast<char>(lead);
+            text.Append(static_cast<char>(lead));
             i += 1;
             continue;
         }
@@ -63,7 +56,7 @@ consteval Text<N> Win1251(const char (&utf8)[N]) {
         else if (code == 0x401) b = 0xA8;  // Ё
         else if (code == 0x451) b = 0xB8;  // ё
         else OnlyAsciiAndCyrillicLettersHaveWindows1251Bytes();
-        text.bytes[text.size++] = static_cast<char>(b);
+        text.Append(static_cast<char>(b));
         i += 2;
     }
     return text;

@@ -2,9 +2,8 @@
 // a program (each run in a child process).
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cerrno>
+#include <cstdlib>
+#include <string>
 
 #include "console.h"
 #include "extended_values.h"
@@ -31,36 +30,20 @@ TEST(IoErrorMessage, Table) {
     for (const Case& c : cases) EXPECT_EQ(IoErrorMessage({c.code, false}).view(), c.message);
 }
 
-TEST(IoErrorForSystemError, MapsOntoTheTableWhereTheyMeanTheSame) {
-    struct Case {
-        int system_error;
-        int code;
-        bool system;
-    };
-    const Case cases[] = {
-        {ENOENT, 2, false}, {ENAMETOOLONG, 3, false}, {EMFILE, 4, false}, {ENFILE, 4, false},
-        {EACCES, 5, false}, {EPERM, 5, false}, {ENOSPC, 101, false}, {EDQUOT, 101, false},
-        {EPIPE, EPIPE, true}, {EBADF, EBADF, true},
-        {EIO, EIO, true},  // 5 by number, but not an access failure
-        {EFBIG, EFBIG, true}, {EAGAIN, EAGAIN, true},
-    };
-    for (const Case& c : cases) {
-        const IoError e = IoErrorForSystemError(c.system_error);
-        EXPECT_EQ(e.code, c.code) << c.system_error;
-        EXPECT_EQ(e.system, c.system) << c.system_error;
-    }
-}
-
-TEST(ComposeReport, TwoLinesEndedByCrLf) {
+TEST(ComposeReport, ThreeLinesEndedByCrLf) {
     EXPECT_EQ(ComposeReport(FailureKind::EInOutError, "ringtest", 0x1A2B, "Invalid numeric input").view(),
-              "Exception EInOutError in module ringtest at 00001A2B.\r\nInvalid numeric input.\r\n");
+              "Exception EInOutError in module ringtest at 00001A2B.\r\nInvalid numeric input.\r\n\r\n");
     EXPECT_EQ(ComposeReport(FailureKind::EZeroDivide, "piecewise", 0xFFFFFFFF, "Floating point division by zero").view(),
-              "Exception EZeroDivide in module piecewise at FFFFFFFF.\r\nFloating point division by zero.\r\n");
+              "Exception EZeroDivide in module piecewise at FFFFFFFF.\r\nFloating point division by zero.\r\n\r\n");
     // A message that already ends with "." gets no second one; an empty one none.
     EXPECT_EQ(ComposeReport(FailureKind::EOverflow, "m", 0, "Done.").view(),
-              "Exception EOverflow in module m at 00000000.\r\nDone.\r\n");
+              "Exception EOverflow in module m at 00000000.\r\nDone.\r\n\r\n");
     EXPECT_EQ(ComposeReport(FailureKind::EInvalidOp, "m", 0, "").view(),
-              "Exception EInvalidOp in module m at 00000000.\r\n\r\n");
+              "Exception EInvalidOp in module m at 00000000.\r\n\r\n\r\n");
+    // The longest module name and message still leave room for the whole report.
+    const std::string name(255, 'n');
+    const ReportText long_report = ComposeReport(FailureKind::EInOutError, name, 0, IoErrorMessage({-2147483647, true}));
+    EXPECT_TRUE(long_report.view().ends_with("at 00000000.\r\nI/O error -2147483647.\r\n\r\n"));
 }
 
 // The arithmetic environment in a child process: each fault ends it with
@@ -138,7 +121,7 @@ TEST(ArithmeticFaultsDeathTest, SilentConditionsPass) {
             const comp even = StoreComp(Opaque(2.5));                     // ties to even
             const bool equal_nans = Opaque(kNan) == kNan;                      // a quiet comparison: no fault
             const bool ok = tiny > 0 && third < 1 && small > 0 && infinite > 1e308 && even == 2 && !equal_nans;
-            _exit(ok ? 0 : 2);
+            std::_Exit(ok ? 0 : 2);
         },
         testing::ExitedWithCode(0), "");
 }

@@ -2,7 +2,6 @@
 // that a header never shows an example that is not true.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <string>
 
 #include "extended_values.h"
@@ -49,9 +48,9 @@ TEST(HeaderExamples, PowersOfTen) {
 
 TEST(HeaderExamples, Report) {
     EXPECT_EQ(ComposeReport(FailureKind::EInOutError, "ringtest", 0x1A2B, "Invalid numeric input").view(),
-              "Exception EInOutError in module ringtest at 00001A2B.\r\nInvalid numeric input.\r\n");
-    EXPECT_EQ(IoErrorMessage(IoErrorForSystemError(ENOSPC)).view(), "Disk full");
-    EXPECT_EQ(IoErrorMessage(IoErrorForSystemError(EPIPE)).view(), "I/O error 32");
+              "Exception EInOutError in module ringtest at 00001A2B.\r\nInvalid numeric input.\r\n\r\n");
+    EXPECT_EQ(IoErrorMessage({101, false}).view(), "Disk full");
+    EXPECT_EQ(IoErrorMessage({32, true}).view(), "I/O error 32");
 }
 
 }  // namespace

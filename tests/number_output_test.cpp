@@ -359,7 +359,7 @@ extended RandomFinite(std::mt19937_64& rng, unsigned min_exponent, unsigned max_
     return FromFields(negative, exponent, significand);
 }
 
-bool SignBit(extended v) { return FieldsOf(v).negative; }
+bool SignBit(extended v) { return v.Fields().negative; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -453,8 +453,9 @@ TEST(RealFixedTextTest, KeepsWidthAndDecimalsForRandomValues) {
 }
 
 // Makes texts for every kind of value with invalid operation, division by
-// zero and overflow trapping, as in the programs, then exits with 0.
-[[noreturn]] void MakeTextsWithFaultsTrapping() {
+// zero and overflow stopping the program, as in the programs, then exits
+// with 0.
+[[noreturn]] void MakeTextsWithFaultsStopping() {
     InitArithmetic();  // the programs' arithmetic: a fault stops with status 1
     std::mt19937_64 rng(99);
     const extended specials[] = {0.0, -0.0, kInf, -kInf, kNan, kNegativeNan, kSignallingNan,
@@ -471,35 +472,31 @@ TEST(RealFixedTextTest, KeepsWidthAndDecimalsForRandomValues) {
     std::_Exit(total > 0 ? 0 : 2);
 }
 
-TEST(NumberTextDeathTest, RaisesNoArithmeticFaultWithFaultsTrapping) {
-    EXPECT_EXIT(MakeTextsWithFaultsTrapping(), ::testing::ExitedWithCode(0), "");
+TEST(NumberTextDeathTest, RaisesNoArithmeticFault) {
+    EXPECT_EXIT(MakeTextsWithFaultsStopping(), ::testing::ExitedWithCode(0), "");
 }
 
 // ---------------------------------------------------------------------------
 // The texts follow one another in the pending output with no separator.
 
 TEST(NumberTexts, FollowOneAnotherInThePendingOutput) {
-    int pipe_fds[2];
-    ASSERT_EQ(pipe(pipe_fds), 0);
-    shell::Writer writer(shell::Device{pipe_fds[1], nullptr});
-    int failed = 0;
-    failed |= writer.Append("x=");
-    failed |= writer.Append(RealScientificText(1.5, 23).view());
-    failed |= writer.Append(" x=");
-    failed |= writer.Append(RealFixedText(1.5, 0, 3).view());
-    failed |= writer.Append(" a=");
-    failed |= writer.Append(IntegerText(-2147483647 - 1).view());
-    failed |= writer.Append(IntegerText(10000000000).view());
-    failed |= writer.Append(RealFixedText(-10.0, 4, 1).view());
-    failed |= writer.Flush();
-    EXPECT_EQ(failed, 0);
-    close(pipe_fds[1]);
     std::string captured;
-    char buffer[512];
-    ssize_t got;
-    while ((got = read(pipe_fds[0], buffer, sizeof buffer)) > 0)
-        captured.append(buffer, static_cast<std::size_t>(got));
-    close(pipe_fds[0]);
+    const shell::Sink sink{[](void* out, const char* bytes, std::size_t size) {
+                               static_cast<std::string*>(out)->append(bytes, size);
+                               return IoError{};
+                           },
+                           &captured};
+    shell::Writer writer(sink);
+    const std::string texts[] = {"x=",
+                                 std::string(RealScientificText(1.5, 23).view()),
+                                 " x=",
+                                 std::string(RealFixedText(1.5, 0, 3).view()),
+                                 " a=",
+                                 std::string(IntegerText(-2147483647 - 1).view()),
+                                 std::string(IntegerText(10000000000).view()),
+                                 std::string(RealFixedText(-10.0, 4, 1).view())};
+    for (const std::string& text : texts) EXPECT_EQ(writer.Append(text).code, 0);
+    EXPECT_EQ(writer.Flush().code, 0);
     EXPECT_EQ(captured, "x= 1.50000000000000E+0000 x=1.500 a=-214748364810000000000-10.0");
 }
 

@@ -1,17 +1,10 @@
-// The byte reader over a real file descriptor: line skipping, word taking
-// and the end-of-input rules.
+// The byte reader, fed from memory through its source hook: line skipping,
+// word taking and the end-of-input rules.
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <fcntl.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "shell.h"
@@ -19,16 +12,43 @@
 namespace console::shell {
 namespace {
 
-// A reader over a memory file holding `content`, through a buffer of
-// `capacity` bytes (a small one makes every rule meet a refill).
+// A source that answers each read from a script: a piece of bytes (cut to
+// the reader's capacity, the rest kept for the next read), or a failure with
+// its error; after the script, the end of input. It counts the reads.
+struct ScriptedSource {
+    struct Step {
+        std::string bytes;
+        IoError error = {};  // a failure when set
+    };
+    std::vector<Step> steps;
+    std::size_t next = 0;
+    int calls = 0;
+
+    static long Read(void* context, unsigned char* buffer, std::size_t capacity, IoError* error) {
+        auto& self = *static_cast<ScriptedSource*>(context);
+        ++self.calls;
+        if (self.next == self.steps.size()) return 0;
+        Step& step = self.steps[self.next];
+        if (step.error.code != 0) {
+            ++self.next;
+            *error = step.error;
+            return -1;
+        }
+        const std::size_t size = std::min(step.bytes.size(), capacity);
+        std::memcpy(buffer, step.bytes.data(), size);
+        step.bytes.erase(0, size);
+        if (step.bytes.empty()) ++self.next;
+        return static_cast<long>(size);
+    }
+    Source AsSource() { return {&ScriptedSource::Read, this}; }
+};
+
+// A reader over `content` in memory, through a buffer of `capacity` bytes
+// (a small one makes every rule meet a refill).
 class ReaderOver {
 public:
     explicit ReaderOver(std::string_view content, std::size_t capacity = 4096)
-        : fd_(memfd_create("input", 0)), buffer_(capacity), reader_(fd_, buffer_.data(), capacity) {
-        EXPECT_EQ(write(fd_, content.data(), content.size()), static_cast<ssize_t>(content.size()));
-        lseek(fd_, 0, SEEK_SET);
-    }
-    ~ReaderOver() { close(fd_); }
+        : source_{{{std::string(content)}}}, buffer_(capacity), reader_(source_.AsSource(), buffer_.data(), capacity) {}
     Reader& operator*() { return reader_; }
     Reader* operator->() { return &reader_; }
 
@@ -47,10 +67,12 @@ public:
     }
 
 private:
-    int fd_;
+    ScriptedSource source_;
     std::vector<unsigned char> buffer_;
     Reader reader_;
 };
+
+constexpr IoError kReadFailed{5, true};
 
 unsigned char small_buffer[16];
 
@@ -117,114 +139,55 @@ TEST(Reader, TakeWordSkipsBlanksAndStopsAtItsLimit) {
     }
 }
 
-TEST(Reader, AFullWordDoesNotWaitForTheNextByte) {
+TEST(Reader, AFullWordDoesNotAskForTheNextByte) {
     // A word that fills its limit must not read further: on a pipe that
-    // stays open the next read would block.
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    ASSERT_EQ(write(fds[1], "1234", 4), 4);
-    Reader reader(fds[0], small_buffer, sizeof small_buffer);
+    // stays open the next read would wait for the user.
+    ScriptedSource source{{{"1234"}, {"5"}}};
+    Reader reader(source.AsSource(), small_buffer, sizeof small_buffer);
     char word[4];
     EXPECT_EQ(reader.TakeWord(word, 4), 4u);
-    close(fds[0]);
-    close(fds[1]);
+    EXPECT_EQ(source.calls, 1);
 }
 
 TEST(Reader, AFailedReadIsReportedAndEndsOnlyTheOperationInHand) {
-    Reader reader(-1, small_buffer, sizeof small_buffer);  // not a descriptor: reads fail with EBADF
+    ScriptedSource source{{{"", kReadFailed}, {"", kReadFailed}, {"7\n"}}};
+    Reader reader(source.AsSource(), small_buffer, sizeof small_buffer);
     char word[8];
     EXPECT_EQ(reader.TakeWord(word, 8), 0u);
-    EXPECT_EQ(reader.TakeError(), EBADF);
-    EXPECT_EQ(reader.TakeError(), 0);  // taken once
+    EXPECT_EQ(reader.TakeError(), kReadFailed);
+    EXPECT_EQ(reader.TakeError().code, 0);  // taken once
     EXPECT_FALSE(reader.AtEnd());
     reader.SkipLine();  // the failure still counts within the same operation
-    EXPECT_EQ(reader.TakeError(), 0);
+    EXPECT_EQ(reader.TakeError().code, 0);
+    EXPECT_EQ(source.calls, 1);
     reader.BeginOperation();
     reader.SkipLine();  // the next operation reads again, and fails again
-    EXPECT_EQ(reader.TakeError(), EBADF);
-}
-
-TEST(Reader, AReadThatDeliversNothingIsEndOfInputWithoutError) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    close(fds[1]);
-    Reader reader(fds[0], small_buffer, sizeof small_buffer);
-    EXPECT_EQ(reader.Peek(), Reader::kEnd);
-    EXPECT_TRUE(reader.AtEnd());
-    EXPECT_EQ(reader.TakeError(), 0);
-    close(fds[0]);
-}
-
-TEST(Reader, ANonBlockingDescriptorWithNoDataYetIsWaitedFor) {
-    // Another process sharing the descriptor may have made it non-blocking;
-    // "no data yet" is neither an error nor the end of input.
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    ASSERT_EQ(fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
-    std::thread feeder([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        EXPECT_EQ(write(fds[1], "0.3 ", 4), 4);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        EXPECT_EQ(write(fds[1], "x\n", 2), 2);
-        close(fds[1]);
-    });
-    Reader reader(fds[0], small_buffer, sizeof small_buffer);
-    char word[8];
-    EXPECT_EQ(std::string(word, reader.TakeWord(word, 8)), "0.3");
-    reader.SkipLine();
-    EXPECT_EQ(reader.TakeError(), 0);
-    EXPECT_FALSE(reader.AtEnd());
-    EXPECT_EQ(reader.Peek(), Reader::kEnd);  // the writer closed: now the end
-    feeder.join();
-    close(fds[0]);
-}
-
-// A source that answers each read from a script: a piece of bytes, or a
-// failure with its error number; after the script, the end of input.
-struct ScriptedSource {
-    struct Step {
-        const char* bytes;  // null: fail with `error`
-        int error;
-    };
-    std::vector<Step> steps;
-    std::size_t next = 0;
-    int calls = 0;
-
-    static long Read(void* context, unsigned char* buffer, std::size_t capacity) {
-        auto& self = *static_cast<ScriptedSource*>(context);
-        ++self.calls;
-        if (self.next == self.steps.size()) return 0;
-        const Step step = self.steps[self.next++];
-        if (step.bytes == nullptr) {
-            errno = step.error;
-            return -1;
-        }
-        const std::size_t size = std::min(std::strlen(step.bytes), capacity);
-        std::memcpy(buffer, step.bytes, size);
-        return static_cast<long>(size);
-    }
-};
-
-TEST(Reader, ASourceThatIsInterruptedOrNotReadyYetIsAskedAgain) {
-    // A source has no descriptor to wait on: "interrupted" and "no data
-    // yet" are neither errors nor the end of input, and the reader asks the
-    // source again. A real failure is reported as for a descriptor.
-    ScriptedSource source{{{nullptr, EINTR}, {nullptr, EAGAIN}, {"0.3 ", 0}, {nullptr, EWOULDBLOCK},
-                           {nullptr, EINTR}, {"x\n", 0}, {nullptr, EIO}}};
-    Reader reader(Reader::Source{&ScriptedSource::Read, &source}, small_buffer, sizeof small_buffer);
-    char word[8];
-    EXPECT_EQ(std::string(word, reader.TakeWord(word, 8)), "0.3");
-    EXPECT_EQ(source.calls, 3);
-    reader.SkipLine();
-    EXPECT_EQ(reader.TakeError(), 0);
-    EXPECT_EQ(source.calls, 6);
-    EXPECT_EQ(reader.Peek(), Reader::kEnd);
-    EXPECT_EQ(reader.TakeError(), EIO);
-    EXPECT_FALSE(reader.AtEnd());
+    EXPECT_EQ(reader.TakeError(), kReadFailed);
     reader.BeginOperation();
-    EXPECT_EQ(reader.Peek(), Reader::kEnd);  // the script is over: now the end
+    EXPECT_EQ(std::string(word, reader.TakeWord(word, 8)), "7");  // and then reads on
+    EXPECT_EQ(reader.TakeError().code, 0);
+}
+
+TEST(Reader, AReadThatDeliversNothingIsEndOfInputForGood) {
+    ScriptedSource source{{}};
+    Reader reader(source.AsSource(), small_buffer, sizeof small_buffer);
+    EXPECT_EQ(reader.Peek(), Reader::kEnd);
     EXPECT_TRUE(reader.AtEnd());
-    EXPECT_EQ(reader.TakeError(), 0);
+    EXPECT_EQ(reader.TakeError().code, 0);
+    reader.BeginOperation();
+    EXPECT_EQ(reader.Peek(), Reader::kEnd);
+    EXPECT_EQ(source.calls, 1);  // never asked again
+}
+
+TEST(Reader, PiecesOfAnyShapeMakeTheSameWords) {
+    // Input that arrives in pieces, as from a pipe fed by hand.
+    ScriptedSource source{{{"0."}, {"3 "}, {"x\r"}, {"\n-1"}, {"e2\n"}}};
+    Reader reader(source.AsSource(), small_buffer, sizeof small_buffer);
+    char word[8];
+    EXPECT_EQ(std::string(word, reader.TakeWord(word, 8)), "0.3");
+    reader.SkipLine();
+    EXPECT_EQ(std::string(word, reader.TakeWord(word, 8)), "-1e2");
+    EXPECT_EQ(reader.TakeError().code, 0);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The software extended format: worked examples with exact results (every
 // machine), and on x86-64 the same operations run on the x87 unit and
 // compared bit for bit and flag for flag.
-#include "soft_extended.h"
+#include "float80.h"
 
 #include <gtest/gtest.h>
 
@@ -226,35 +226,29 @@ TEST(SoftExtendedTest, ToInt64) {
         Float80 v;
         std::int64_t rounded;
         unsigned rounded_flags;
-        std::int64_t truncated;
-        unsigned truncated_flags;
     };
     const Case cases[] = {
-        {"2.5", F(0x4000, 0xA000000000000000), 2, P, 2, P},
-        {"3.5", F(0x4000, 0xE000000000000000), 4, P, 3, P},
-        {"-2.5", F(0xC000, 0xA000000000000000), -2, P, -2, P},
-        {"-0.75", F(0xBFFE, 0xC000000000000000), -1, P, 0, P},
-        {"0.5", F(0x3FFE, 0x8000000000000000), 0, P, 0, P},
-        {"a denormal (no denormal flag)", kMinDenormal, 0, P, 0, P},
-        {"-0", kMinusZero, 0, 0, 0, 0},
-        {"2^63 - 1", F(0x403D, 0xFFFFFFFFFFFFFFFE), INT64_MAX, 0, INT64_MAX, 0},
-        {"2^63 - 1/2 rounds out of range", F(0x403D, 0xFFFFFFFFFFFFFFFF), INT64_MIN, I, INT64_MAX, P},
-        {"2^63", F(0x403E, 0x8000000000000000), INT64_MIN, I, INT64_MIN, I},
-        {"-2^63", F(0xC03E, 0x8000000000000000), INT64_MIN, 0, INT64_MIN, 0},
-        {"-2^63 - 1", F(0xC03E, 0x8000000000000001), INT64_MIN, I, INT64_MIN, I},
-        {"infinity", kInfinity, INT64_MIN, I, INT64_MIN, I},
-        {"a quiet NaN", kQuietNan, INT64_MIN, I, INT64_MIN, I},
+        {"2.5", F(0x4000, 0xA000000000000000), 2, P},
+        {"3.5", F(0x4000, 0xE000000000000000), 4, P},
+        {"-2.5", F(0xC000, 0xA000000000000000), -2, P},
+        {"-0.75", F(0xBFFE, 0xC000000000000000), -1, P},
+        {"0.5", F(0x3FFE, 0x8000000000000000), 0, P},
+        {"a denormal (no denormal flag)", kMinDenormal, 0, P},
+        {"-0", kMinusZero, 0, 0},
+        {"2^63 - 1", F(0x403D, 0xFFFFFFFFFFFFFFFE), INT64_MAX, 0},
+        {"2^63 - 1/2 rounds out of range", F(0x403D, 0xFFFFFFFFFFFFFFFF), INT64_MIN, I},
+        {"2^63", F(0x403E, 0x8000000000000000), INT64_MIN, I},
+        {"-2^63", F(0xC03E, 0x8000000000000000), INT64_MIN, 0},
+        {"-2^63 - 1", F(0xC03E, 0x8000000000000001), INT64_MIN, I},
+        {"infinity", kInfinity, INT64_MIN, I},
+        {"a quiet NaN", kQuietNan, INT64_MIN, I},
     };
     for (const Case& c : cases) {
-        const IntResult r = RoundToInt64(c.v), t = TruncToInt64(c.v);
+        const IntResult r = RoundToInt64(c.v);
         EXPECT_EQ(r.value, c.rounded) << c.what;
         EXPECT_EQ(r.flags, c.rounded_flags) << c.what;
-        EXPECT_EQ(t.value, c.truncated) << c.what;
-        EXPECT_EQ(t.flags, c.truncated_flags) << c.what;
     }
-    const Result minus_2_9 = FromDouble(-2.9);
-    EXPECT_EQ(TruncToInt64(minus_2_9.value).value, -2);
-    EXPECT_EQ(RoundToInt64(minus_2_9.value).value, -3);
+    EXPECT_EQ(RoundToInt64(FromDouble(-2.9).value).value, -3);
 }
 
 TEST(SoftExtendedTest, RoundToIntegral) {

@@ -1,4 +1,4 @@
-// The x87 unit running the operations of console/soft_extended.h, the
+// The x87 unit running the operations of the software arithmetic (float80.h), the
 // reference the software is checked against, plus a generator of operands
 // that reach every class and rounding boundary. x86-64 only.
 //
@@ -16,7 +16,7 @@
 #include <string>
 #include <utility>
 
-#include "soft_extended.h"
+#include "float80.h"
 
 namespace x87 {
 
@@ -25,13 +25,14 @@ using console::soft::Float80;
 // The status flags the operations compare: I, D, Z, O, U, P.
 constexpr unsigned kFlagMask = 0x3F;
 
-// Puts control word 0x137F in force (every fault masked, 64-bit
-// significand, round to nearest) and restores the previous one at the end.
+// Puts control word 0x037F in force (every fault masked, 64-bit
+// significand, round to nearest: the programs' own setting) and restores
+// the previous one, with the flags cleared, at the end.
 class X87Environment {
 public:
     X87Environment() {
         asm volatile("fnstcw %0" : "=m"(saved_));
-        const std::uint16_t control = 0x137F;
+        const std::uint16_t control = 0x037F;
         asm volatile("fnclex\n\tfldcw %0" : : "m"(control) : "memory");
     }
     ~X87Environment() { asm volatile("fnclex\n\tfldcw %0" : : "m"(saved_) : "memory"); }
@@ -112,21 +113,14 @@ inline console::soft::DoubleResult ToDouble(Float80 a) {
     return {r, status & kFlagMask};
 }
 
-// fistp m64 (nearest-even) or fisttp m64 (toward zero).
-inline console::soft::IntResult ToInt64(Float80 a, bool truncate) {
+// fistp m64 (nearest-even).
+inline console::soft::IntResult ToInt64(Float80 a) {
     std::int64_t r;
     std::uint16_t status;
-    if (truncate) {
-        asm volatile("fnclex\n\tfldt %[a]\n\tfisttpll %[r]\n\tfnstsw %[s]"
-                     : [r] "=m"(r), [s] "=m"(status)
-                     : [a] "m"(a)
-                     : "st", "memory");
-    } else {
-        asm volatile("fnclex\n\tfldt %[a]\n\tfistpll %[r]\n\tfnstsw %[s]"
-                     : [r] "=m"(r), [s] "=m"(status)
-                     : [a] "m"(a)
-                     : "st", "memory");
-    }
+    asm volatile("fnclex\n\tfldt %[a]\n\tfistpll %[r]\n\tfnstsw %[s]"
+                 : [r] "=m"(r), [s] "=m"(status)
+                 : [a] "m"(a)
+                 : "st", "memory");
     return {r, status & kFlagMask};
 }
 
@@ -295,14 +289,14 @@ inline std::string Hex(Float80 v) {
 
 enum class Operation {
     Add, Sub, Mul, Div, CompareSignaling, CompareQuiet, FromInt64, FromDouble,
-    ToDouble, RoundToInt64, TruncToInt64, RoundToIntegral, Negate, Abs,
+    ToDouble, RoundToInt64, RoundToIntegral, Negate, Abs,
 };
-constexpr unsigned kOperationCount = 14;
+constexpr unsigned kOperationCount = 13;
 
 inline const char* NameOf(Operation op) {
     static const char* const kNames[kOperationCount] = {
         "Add", "Sub", "Mul", "Div", "CompareSignaling", "CompareQuiet", "FromInt64", "FromDouble",
-        "ToDouble", "RoundToInt64", "TruncToInt64", "RoundToIntegral", "Negate", "Abs"};
+        "ToDouble", "RoundToInt64", "RoundToIntegral", "Negate", "Abs"};
     return kNames[static_cast<unsigned>(op)];
 }
 
@@ -349,8 +343,7 @@ inline std::pair<Outcome, Outcome> RunBoth(Operation op, const Operands& in) {
         case Operation::FromInt64: return {OutcomeOf(soft::FromInt64(in.i)), OutcomeOf(x87::FromInt64(in.i))};
         case Operation::FromDouble: return {OutcomeOf(soft::FromDouble(in.d)), OutcomeOf(x87::FromDouble(in.d))};
         case Operation::ToDouble: return {OutcomeOf(soft::ToDouble(in.a)), OutcomeOf(x87::ToDouble(in.a))};
-        case Operation::RoundToInt64: return {OutcomeOf(soft::RoundToInt64(in.a)), OutcomeOf(x87::ToInt64(in.a, false))};
-        case Operation::TruncToInt64: return {OutcomeOf(soft::TruncToInt64(in.a)), OutcomeOf(x87::ToInt64(in.a, true))};
+        case Operation::RoundToInt64: return {OutcomeOf(soft::RoundToInt64(in.a)), OutcomeOf(x87::ToInt64(in.a))};
         case Operation::RoundToIntegral:
             return {OutcomeOf(soft::RoundToIntegral(in.a)), OutcomeOf(x87::RoundToIntegral(in.a))};
         case Operation::Negate: return {OutcomeOf(soft::Negate(in.a)), OutcomeOf(x87::SignOperation(in.a, false))};

@@ -32,14 +32,12 @@ constexpr extended kTenPow17 = extended::FromBits(0xB1A2BC2EC5000000, 0x4037);  
 // The binary exponent of a finite value: its field less the bias, and
 // -16383 for a denormal (and for zero).
 int BinaryExponent(extended m) {
-    return static_cast<int>(FieldsOf(m).exponent) - kExponentBias;
+    return static_cast<int>(m.Fields().exponent) - kExponentBias;
 }
-
-void Put(NumberText& text, char c) { text.bytes[text.size++] = c; }
 
 // Requires 0 <= digit <= 9.
 void PutDigit(NumberText& text, unsigned digit) {
-    Put(text, static_cast<char>('0' + digit));
+    text.Append(static_cast<char>('0' + digit));
 }
 
 // Puts blanks in front of the text until it is `width` long; a longer text
@@ -61,7 +59,7 @@ NumberText SpecialText(const ExtendedFields& fields, std::int32_t width) {
                                   : fields.negative ? "-Inf"
                                                     : "+Inf";
     NumberText text;
-    for (const char c : word) Put(text, c);
+    text.Append(word);
     PadLeft(text, width);
     return text;
 }
@@ -88,12 +86,12 @@ NumberText ScientificText(bool negative, ScaledDecimal scaled, std::int32_t widt
 
     // Step 5: sign place, d.ddd, and the exponent in four digits.
     NumberText text;
-    Put(text, negative ? '-' : ' ');
+    text.Append(negative ? '-' : ' ');
     PutDigit(text, d.digits[shown]);
-    Put(text, '.');
+    text.Append('.');
     for (std::int32_t i = shown + 1; i < shown + count; ++i) PutDigit(text, d.digits[i]);
-    Put(text, 'E');
-    Put(text, exponent < 0 ? '-' : '+');
+    text.Append('E');
+    text.Append(exponent < 0 ? '-' : '+');
     // Extended magnitudes give exponents from -4951 to +4932.
     const unsigned magnitude = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);
     for (unsigned unit = 1000; unit != 0; unit /= 10) PutDigit(text, magnitude / unit % 10);
@@ -169,14 +167,14 @@ NumberText IntegerText(std::int64_t value) {
     } while (magnitude != 0);
 
     NumberText text;
-    if (value < 0) Put(text, '-');
-    while (count > 0) Put(text, reversed[--count]);
+    if (value < 0) text.Append('-');
+    while (count > 0) text.Append(reversed[--count]);
     return text;
 }
 
 NumberText RealScientificText(extended value, std::int32_t width) {
     const std::int32_t w = std::min(width, kMaxWidth);
-    const ExtendedFields fields = FieldsOf(value);
+    const ExtendedFields fields = value.Fields();
     if (fields.exponent == kExponentAllOnes) return SpecialText(fields, w);
     return ScientificText(fields.negative, NormalizeDecimal(Abs(value)), w);
 }
@@ -184,7 +182,7 @@ NumberText RealScientificText(extended value, std::int32_t width) {
 NumberText RealFixedText(extended value, std::int32_t width, std::int32_t decimals) {
     if (decimals < 0) return RealScientificText(value, width);
     const std::int32_t w = std::min(width, kMaxWidth);
-    const ExtendedFields fields = FieldsOf(value);
+    const ExtendedFields fields = value.Fields();
     if (fields.exponent == kExponentAllOnes) return SpecialText(fields, w);
 
     // Step 1: at most 216 decimals keep the text within 255 bytes.
@@ -205,11 +203,11 @@ NumberText RealFixedText(extended value, std::int32_t width, std::int32_t decima
 
     // Steps 4 and 5: sign, D0 when it is 1, D1..Di, then "." and the decimals.
     NumberText text;
-    if (fields.negative) Put(text, '-');
-    if (digits.digits[0] == 1) Put(text, '1');
+    if (fields.negative) text.Append('-');
+    if (digits.digits[0] == 1) text.Append('1');
     for (std::int32_t i = 1; i <= integer_digits; ++i) PutDigit(text, digits.digits[i]);
     if (d > 0) {
-        Put(text, '.');
+        text.Append('.');
         for (std::int32_t i = integer_digits + 1; i <= integer_digits + d; ++i)
             PutDigit(text, digits.digits[i]);
     }

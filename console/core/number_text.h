@@ -15,15 +15,12 @@
 #include <string_view>
 
 #include "extended.h"
+#include "text.h"
 
 namespace console {
 
 // A number's text. Never longer than 255 bytes.
-struct NumberText {
-    char bytes[256];
-    std::size_t size = 0;
-    std::string_view view() const { return {bytes, size}; }
-};
+using NumberText = Text<256>;
 
 // Decimal digits, with "-" for a negative value.
 NumberText IntegerText(std::int64_t value);
@@ -39,7 +36,9 @@ NumberText RealScientificText(extended value, std::int32_t width);
 // of decimals, give the scientific form of the same width instead.
 NumberText RealFixedText(extended value, std::int32_t width, std::int32_t decimals);
 
-// --- The steps the two real forms share.
+// --- The steps the two real forms share. They are public so that the tests
+// and the fuzzer can hold each step to its own contract; the programs call
+// only the forms above.
 
 // m ~ x * 10^k with x = 0 or 1 <= x < 16. Requires a finite m >= 0.
 //   NormalizeDecimal(12.5) -> (12.5, 0); NormalizeDecimal(150) -> (1.5, 2)

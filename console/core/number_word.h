@@ -14,9 +14,6 @@
 
 namespace console {
 
-// Bytes 0x00..0x20 separate words; 0x1A is end of input, not a blank.
-constexpr bool IsBlank(unsigned char b) { return b <= 0x20; }
-
 // The longest word the integer reads and the real read take.
 constexpr std::size_t kIntegerWordLimit = 32;
 constexpr std::size_t kRealWordLimit = 64;

@@ -4,18 +4,19 @@
 //   ComposeReport(EInOutError, "ringtest", 0x1A2B, "Invalid numeric input")
 //     -> "Exception EInOutError in module ringtest at 00001A2B.\r\n"
 //        "Invalid numeric input.\r\n"
-//   IoErrorMessage(IoErrorForSystemError(ENOSPC)) -> "Disk full"
-//   IoErrorMessage(IoErrorForSystemError(EPIPE))  -> "I/O error 32"
+//        "\r\n"
+//   IoErrorMessage({101, false}) -> "Disk full"
+//   IoErrorMessage({32, true})   -> "I/O error 32"
 //
-// Everything here works in fixed buffers: the failure stop composes the
-// report inside a signal handler, where the heap is out of bounds.
+// Everything here works in fixed buffers: a run needs no heap, and the
+// failure stop must work when there is none left.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 #include "failure.h"
-#include "recode.h"
+#include "text.h"
 
 namespace console {
 
@@ -27,25 +28,14 @@ std::string_view FailureKindName(FailureKind kind);
 // Requires a kind other than EInOutError.
 std::string_view ArithmeticFaultMessage(FailureKind kind);
 
-// A pending input/output error: a code of the message table (2, 3, 4, 5,
-// 100, 101, 106), or a system error number the table has no code for.
-struct IoError {
-    int code = 0;
-    bool system = false;  // `code` is an unmapped system error number
-};
-
-// The table's code for a system error that means the same thing (no such
-// file, a name too long, too many open files, no access, no space); any
-// other keeps its own number.
-IoError IoErrorForSystemError(int system_error);
-
 // The message for an error: "Disk full" for 101, "Invalid numeric input"
 // for 106, "I/O error N" for a system error number N.
 using MessageText = Text<64>;
 MessageText IoErrorMessage(IoError error);
 
-// The report before its final line end: two lines, each ended by CR LF. The
-// message gets a "." unless it is empty or ends with one.
+// The whole report: three lines, each ended by CR LF, the last one empty.
+// The message gets a "." unless it is empty or ends with one. The module
+// name is taken as code page 866 bytes.
 using ReportText = Text<512>;
 ReportText ComposeReport(FailureKind kind, std::string_view module, std::uint32_t location,
                          std::string_view message);

@@ -1,11 +1,6 @@
 // The byte reader and its end-of-input rules.
-#include <cerrno>
 #include <cstring>
 
-#include <poll.h>
-#include <unistd.h>
-
-#include "number_word.h"
 #include "shell.h"
 
 namespace console::shell {
@@ -16,33 +11,20 @@ int Reader::PeekSlow() {
         ended_ = true;
         return kEnd;
     }
-    for (;;) {
-        const long got = source_.read != nullptr ? source_.read(source_.context, buffer_, capacity_)
-                                                 : ::read(fd_, buffer_, capacity_);
-        if (got > 0) {
-            pos_ = 0;
-            len_ = static_cast<std::size_t>(got);
-            return Peek();
-        }
-        if (got == 0 || errno == EPIPE) {
-            ended_ = true;
-            return kEnd;
-        }
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            // A source has no descriptor to wait on: ask it again.
-            if (source_.read != nullptr) continue;
-            // Non-blocking because some process sharing the descriptor made
-            // it so: no data yet, so wait for it.
-            pollfd p{fd_, POLLIN, 0};
-            while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
-            }
-            continue;
-        }
-        failed_ = true;
-        error_ = errno;
-        return kEnd;
+    IoError error;
+    const long got = source_.read(source_.context, buffer_, capacity_, &error);
+    if (got > 0) {
+        pos_ = 0;
+        len_ = static_cast<std::size_t>(got);
+        return Peek();
     }
+    if (got == 0) {
+        ended_ = true;
+    } else {
+        failed_ = true;
+        error_ = error;
+    }
+    return kEnd;
 }
 
 void Reader::SkipLine() {

@@ -6,26 +6,26 @@
 
 namespace console::shell {
 
-int Writer::AppendSlow(std::string_view bytes) {
-    int first_error = 0;
+IoError Writer::AppendSlow(std::string_view bytes) {
+    IoError first_error;
     while (!bytes.empty()) {
         const std::size_t take = std::min(bytes.size(), kCapacity - size_);
         std::memcpy(buffer_ + size_, bytes.data(), take);
         size_ += take;
         bytes.remove_prefix(take);
         if (size_ == kCapacity) {
-            const int error = Flush();
-            if (first_error == 0) first_error = error;
+            const IoError error = Flush();
+            if (first_error.code == 0) first_error = error;
         }
     }
     return first_error;
 }
 
-int Writer::Flush() {
-    if (size_ == 0) return 0;
+IoError Writer::Flush() {
+    if (size_ == 0) return {};
     const std::size_t size = size_;
     size_ = 0;
-    return WriteToDevice(device_, buffer_, size);
+    return sink_.write(sink_.context, buffer_, size);
 }
 
 }  // namespace console::shell

@@ -67,7 +67,7 @@ inline constexpr extended kDenormMin = extended::FromBits(1, 0x0000);
 
 // The value of `v` as a long double; exact on both kinds of machine.
 inline long double ToLongDouble(extended v) {
-    const console::ExtendedFields f = console::FieldsOf(v);
+    const console::ExtendedFields f = v.Fields();
     long double magnitude;
     if (f.exponent == 0x7FFF)
         magnitude = f.significand == (std::uint64_t{1} << 63) ? INFINITY : NAN;
@@ -79,7 +79,7 @@ inline long double ToLongDouble(extended v) {
 
 // Bit for bit, so that -0 and +0 differ and NaNs compare.
 inline bool SameBits(extended a, extended b) {
-    const console::ExtendedFields fa = console::FieldsOf(a), fb = console::FieldsOf(b);
+    const console::ExtendedFields fa = a.Fields(), fb = b.Fields();
     return fa.negative == fb.negative && fa.exponent == fb.exponent && fa.significand == fb.significand;
 }
 
@@ -88,7 +88,7 @@ inline bool SameBits(extended a, extended b) {
 namespace console {
 // How test failures show an extended value.
 inline std::ostream& operator<<(std::ostream& out, extended v) {
-    const ExtendedFields f = FieldsOf(v);
+    const ExtendedFields f = v.Fields();
     char text[64];
     std::snprintf(text, sizeof text, "%.21Lg [%04X:%016llX]", testing_support::ToLongDouble(v),
                   (f.negative ? 0x8000u : 0u) | f.exponent, static_cast<unsigned long long>(f.significand));

@@ -1,32 +1,33 @@
-// The software `extended` operations: each runs the software arithmetic,
-// then checks the result's flags and stops the program there when it
-// faulted. The location of a fault is the return address into the caller:
-// the place that called the faulting operation. Every operation is out of
-// line and not inlined, so that address is the caller's.
+// The checked `extended` operations of the software arithmetic: each runs
+// the arithmetic, then checks the result's flags and stops the program there
+// when it faulted. The location of a fault is the return address into the
+// caller: the place that called the faulting operation. Every operation is
+// out of line and not inlined, so that address is the caller's.
 #include "extended.h"
-#include "report.h"
-#include "shell.h"
 
 namespace console {
 namespace {
 
 constexpr unsigned kFaults = soft::kInvalid | soft::kZeroDivide | soft::kOverflow;
 
-// Invalid operation first, then division by zero, then overflow: the order
-// in which the x87 unit's handler tells them apart.
-[[noreturn]] __attribute__((noinline)) void Fault(unsigned flags, const void* caller) {
-    FailureKind kind = FailureKind::EOverflow;
-    if (flags & soft::kInvalid) kind = FailureKind::EInvalidOp;
-    else if (flags & soft::kZeroDivide) kind = FailureKind::EZeroDivide;
-    shell::Stop(kind, ArithmeticFaultMessage(kind), shell::ImageOffset(caller));
+// Invalid operation first, then division by zero, then overflow: an
+// operation that raises two reports the first, as on the x87 unit.
+[[noreturn]] __attribute__((noinline, cold)) void Fault(unsigned flags, const void* caller) {
+    ArithmeticFault fault = ArithmeticFault::Overflow;
+    if (flags & soft::kInvalid) fault = ArithmeticFault::InvalidOperation;
+    else if (flags & soft::kZeroDivide) fault = ArithmeticFault::ZeroDivide;
+    OnArithmeticFault(fault, caller);
 }
 
 bool Check(unsigned flags, const void* caller) {
-    if (flags & kFaults) Fault(flags, caller);
+    if (flags & kFaults) [[unlikely]] Fault(flags, caller);
     return true;
 }
 
 }  // namespace
+
+// The settings of the software arithmetic are fixed: nothing to put in force.
+void StartArithmetic() {}
 
 extended extended::Checked(soft::Result result, const void* caller) {
     Check(result.flags, caller);

@@ -1,6 +1,6 @@
 // The 80-bit extended format computed in software, for machines without an
 // x87 unit. Every operation gives the bits and the exception flags the x87
-// unit gives under control word 0x1332 / 0x137F: 64-bit significand, round to
+// unit gives with the control word 0x037F: 64-bit significand, round to
 // nearest with ties to even, gradual underflow, every fault masked.
 //
 // Layout of a value: bit 15 of `sign_exponent` is the sign, bits 14..0 the
@@ -100,8 +100,6 @@ struct IntResult {
 // or a rounded value outside the int64 range is invalid and gives
 // INT64_MIN (the "integer indefinite"). Example: 2.5 -> 2, -2.5 -> -2.
 IntResult RoundToInt64(Float80 v);
-// The same with truncation toward zero (as fisttp m64). Example: -2.9 -> -2.
-IntResult TruncToInt64(Float80 v);
 
 // v rounded to an integral value in the extended format (as frndint,
 // nearest-even); the sign is kept, so -0.25 -> -0. Infinities pass; a NaN

@@ -4,68 +4,17 @@
 // exact or, where bits are shifted out, with a sticky bit) and hands it to
 // Round, the one routine that rounds, makes denormals, overflows and raises
 // the flags, for the extended format and for double alike.
-#include "soft_extended.h"
+#include "float80.h"
 
 #include <bit>
 #include <utility>
 
+#include "float80_internal.h"
+#include "float80_specialize.h"
+
 namespace console::soft {
+namespace detail {
 namespace {
-
-__extension__ typedef unsigned __int128 U128;
-
-constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
-constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 62;
-constexpr int kBias = 16383;
-constexpr int kMaxExponent = 0x7FFF;
-constexpr Float80 kIndefinite{0xC000000000000000u, 0xFFFF};
-constexpr std::int64_t kIntegerIndefinite = INT64_MIN;
-
-// ---------------------------------------------------------------------------
-// Fields and classes of a canonical value.
-
-constexpr unsigned SignOf(Float80 v) { return v.sign_exponent >> 15; }
-constexpr int ExponentOf(Float80 v) { return v.sign_exponent & kMaxExponent; }
-constexpr Float80 Pack(unsigned sign, int exponent, std::uint64_t significand) {
-    return {significand, static_cast<std::uint16_t>(sign << 15 | static_cast<unsigned>(exponent))};
-}
-
-constexpr bool IsNan(Float80 v) { return ExponentOf(v) == kMaxExponent && (v.significand << 1) != 0; }
-constexpr bool IsSignalingNan(Float80 v) { return IsNan(v) && (v.significand & kQuietBit) == 0; }
-constexpr bool IsDenormal(Float80 v) { return ExponentOf(v) == 0 && v.significand != 0; }
-constexpr Float80 Infinity(unsigned sign) { return Pack(sign, kMaxExponent, kIntegerBit); }
-constexpr Float80 Zero(unsigned sign) { return Pack(sign, 0, 0); }
-
-// kDenormal when v is a denormal, else 0.
-constexpr unsigned DenormalFlag(Float80 v) { return IsDenormal(v) ? kDenormal : 0; }
-
-// Leading zero bits. Requires v != 0.
-inline int CountLeadingZeros(std::uint64_t v) { return __builtin_clzll(v); }
-inline int CountLeadingZeros(U128 v) {
-    const auto high = static_cast<std::uint64_t>(v >> 64);
-    return high != 0 ? __builtin_clzll(high) : 64 + __builtin_clzll(static_cast<std::uint64_t>(v));
-}
-
-// v >> n with every bit shifted out ORed into bit 0. Requires n >= 0.
-inline U128 ShiftRightJam(U128 v, int n) {
-    if (n == 0) return v;
-    if (n >= 128) return v != 0;
-    return v >> n | ((v << (128 - n)) != 0);
-}
-
-// A finite non-zero value as significand * 2^(exponent - kBias - 63) with
-// the significand's bit 63 set; a denormal gets an exponent below 1.
-struct Unpacked {
-    std::uint64_t significand;
-    int exponent;
-};
-// Requires v finite and non-zero.
-inline Unpacked Normalize(Float80 v) {
-    const int exponent = ExponentOf(v);
-    if (exponent != 0) [[likely]] return {v.significand, exponent};
-    const int shift = CountLeadingZeros(v.significand);
-    return {v.significand << shift, 1 - shift};
-}
 
 // ---------------------------------------------------------------------------
 // Rounding: the one place where a result is rounded, made denormal or
@@ -145,31 +94,12 @@ inline Result NormalizeRoundPack(unsigned sign, int exponent, U128 significand, 
     return RoundPack(sign, exponent - shift, significand << shift, flags);
 }
 
-// ---------------------------------------------------------------------------
-// NaN operands.
+}  // namespace
+}  // namespace detail
 
-constexpr Float80 Quiet(Float80 v) { return {v.significand | kQuietBit, v.sign_exponent}; }
+using namespace detail;
 
-// The result of an operation with the NaN operand `v`: v quieted; a signaling
-// NaN raises invalid.
-constexpr Result PropagateNan(Float80 v, unsigned flags) {
-    return {Quiet(v), IsSignalingNan(v) ? flags | kInvalid : flags};
-}
-
-// The result of a two-operand operation of which at least one is a NaN: a
-// single NaN, quieted; of two, a quiet one before a signaling one, otherwise
-// the one with the larger significand, and of equal ones the one with the
-// smaller sign/exponent field (positive). A signaling NaN raises invalid.
-constexpr Result PropagateNan(Float80 a, Float80 b, unsigned flags) {
-    if (!IsNan(b)) return PropagateNan(a, flags);
-    if (!IsNan(a)) return PropagateNan(b, flags);
-    const unsigned invalid = IsSignalingNan(a) || IsSignalingNan(b) ? kInvalid : 0;
-    Float80 chosen;
-    if (IsSignalingNan(a) != IsSignalingNan(b)) chosen = IsSignalingNan(a) ? b : a;
-    else if (a.significand != b.significand) chosen = a.significand > b.significand ? a : b;
-    else chosen = a.sign_exponent <= b.sign_exponent ? a : b;
-    return {Quiet(chosen), flags | invalid};
-}
+namespace {
 
 // ---------------------------------------------------------------------------
 // Arithmetic.
@@ -383,27 +313,25 @@ inline std::uint64_t RoundUp(Split s) {
     return static_cast<std::uint64_t>(s.fraction > kIntegerBit || (s.fraction == kIntegerBit && (s.integer & 1) != 0));
 }
 
-// v rounded to int64, nearest-even or toward zero.
-IntResult ToInt64(Float80 v, bool truncate) {
+// v rounded to int64, nearest-even.
+IntResult ToInt64(Float80 v) {
     if (ExponentOf(v) == kMaxExponent) [[unlikely]] return {kIntegerIndefinite, kInvalid};
-    const unsigned flags = 0;
     const unsigned sign = SignOf(v);
     // From 2^63 on, only -2^63 itself fits.
     if (ExponentOf(v) >= kBias + 63) [[unlikely]] {
-        if (sign != 0 && ExponentOf(v) == kBias + 63 && v.significand == kIntegerBit) return {INT64_MIN, flags};
-        return {kIntegerIndefinite, kInvalid | flags};
+        if (sign != 0 && ExponentOf(v) == kBias + 63 && v.significand == kIntegerBit) return {INT64_MIN, 0};
+        return {kIntegerIndefinite, kInvalid};
     }
     const Split s = SplitOf(v);
-    const std::uint64_t magnitude = s.integer + (truncate ? 0 : RoundUp(s));
-    if (magnitude > kIntegerBit - 1 + sign) [[unlikely]] return {kIntegerIndefinite, kInvalid | flags};
+    const std::uint64_t magnitude = s.integer + RoundUp(s);
+    if (magnitude > kIntegerBit - 1 + sign) [[unlikely]] return {kIntegerIndefinite, kInvalid};
     const std::uint64_t bits = sign != 0 ? 0 - magnitude : magnitude;
-    return {static_cast<std::int64_t>(bits), flags | (s.fraction != 0 ? kInexact : 0u)};
+    return {static_cast<std::int64_t>(bits), s.fraction != 0 ? kInexact : 0u};
 }
 
 }  // namespace
 
-IntResult RoundToInt64(Float80 v) { return ToInt64(v, false); }
-IntResult TruncToInt64(Float80 v) { return ToInt64(v, true); }
+IntResult RoundToInt64(Float80 v) { return ToInt64(v); }
 
 Result RoundToIntegral(Float80 v) {
     if (IsNan(v)) [[unlikely]] return PropagateNan(v, 0);

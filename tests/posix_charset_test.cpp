@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "shell.h"
+#include "posix.h"
 
-namespace console::shell {
+namespace console::shell::posix {
 namespace {
 
 TEST(TerminalCharset, FromTheLocale) {
@@ -110,4 +110,4 @@ TEST(ModuleName, IsShownInCodePage866) {
 }
 
 }  // namespace
-}  // namespace console::shell
+}  // namespace console::shell::posix

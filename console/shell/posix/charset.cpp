@@ -1,31 +1,16 @@
-// Writing to a descriptor, and showing code page 866 on a terminal that
-// uses another character set.
-//
-// Files and pipes receive the programs' code page 866 bytes exactly. A
-// terminal shows the character set of the user's locale, nearly always
-// UTF-8 today; its bytes pass through a per-byte table built once at start
-// (code page 866 is a single-byte set, so each byte has one fixed sequence).
-#include <cerrno>
+// Character sets: showing code page 866 on a terminal that uses the
+// locale's set, and the program's file name from the locale's set into code
+// page 866. Both go through iconv; this is the only file that uses it.
 #include <clocale>
 #include <cstdlib>
 
 #include <iconv.h>
 #include <langinfo.h>
-#include <poll.h>
-#include <unistd.h>
 
-#include "shell.h"
+#include "posix.h"
 
-namespace console::shell {
+namespace console::shell::posix {
 namespace {
-
-// Waits until `fd` is ready for `events`; a descriptor that someone made
-// non-blocking reports EAGAIN instead of waiting itself.
-void WaitReady(int fd, short events) {
-    pollfd p{fd, events, 0};
-    while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
-    }
-}
 
 template <std::size_t N>
 void Assign(Text<N>& text, std::string_view s) {
@@ -72,40 +57,24 @@ CharsetName InstalledCodeset() {
     return codeset;
 }
 
+// An iconv descriptor for one conversion, closed when it goes.
+class Conversion {
+public:
+    Conversion(const char* to, const char* from) : cd_(::iconv_open(to, from)) {}
+    ~Conversion() {
+        if (ready()) ::iconv_close(cd_);
+    }
+    Conversion(const Conversion&) = delete;
+    Conversion& operator=(const Conversion&) = delete;
+
+    bool ready() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    iconv_t get() const { return cd_; }
+
+private:
+    iconv_t cd_;
+};
+
 }  // namespace
-
-int WriteAll(int fd, const char* bytes, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, bytes, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                WaitReady(fd, POLLOUT);
-                continue;
-            }
-            return errno;
-        }
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return 0;
-}
-
-int WriteToDevice(Device device, const char* bytes, std::size_t size) {
-    if (device.table == nullptr) return WriteAll(device.fd, bytes, size);
-    const TerminalTable& table = *device.table;
-    char out[1024];
-    std::size_t used = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (used + TerminalTable::kLongest > sizeof out) {
-            if (const int error = WriteAll(device.fd, out, used); error != 0) return error;
-            used = 0;
-        }
-        for (unsigned j = 0; j < table.length[b]; ++j) out[used++] = table.bytes[b][j];
-    }
-    return WriteAll(device.fd, out, used);
-}
 
 CharsetName TerminalCharset(std::string_view installed_codeset, std::string_view requested_locale) {
     CharsetName charset;
@@ -141,8 +110,9 @@ bool BuildTerminalTable(const char* charset, TerminalTable& table) {
     for (const char* c = charset; *c != '\0' && n < sizeof to - 11; ++c) to[n++] = *c;
     for (const char c : std::string_view("//TRANSLIT")) to[n++] = c;
     to[n] = '\0';
-    const iconv_t cd = ::iconv_open(to, "CP866");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    const Conversion conversion(to, "CP866");
+    if (!conversion.ready()) return false;
+    const iconv_t cd = conversion.get();
     bool usable = true;
     for (unsigned b = 0; b < 256; ++b) {
         char in = static_cast<char>(b);
@@ -163,8 +133,70 @@ bool BuildTerminalTable(const char* charset, TerminalTable& table) {
         // (UTF-16, say) cannot be fed byte by byte.
         if (b < 0x80 && (table.length[b] != 1 || table.bytes[b][0] != in)) usable = false;
     }
-    ::iconv_close(cd);
     return usable;
 }
 
-}  // namespace console::shell
+ModuleText ModuleNameToConsole(std::string_view name, const char* charset) {
+    ModuleText text;
+    const std::size_t room = sizeof text.bytes - 1;
+    std::size_t ascii = 0;
+    while (ascii < name.size() && static_cast<unsigned char>(name[ascii]) < 0x80) ++ascii;
+    if (ascii == name.size()) {  // the common case: no conversion, no iconv
+        text.Append(name.substr(0, room));
+        return text;
+    }
+
+    // A set iconv does not know is taken as UTF-8, as for terminals.
+    const CharsetName user = charset == nullptr ? UserCharset() : CharsetName{};
+    if (charset == nullptr) charset = user.bytes;
+    const Conversion named("CP866", charset);
+    const Conversion fallback("CP866", named.ready() ? "CP866" : "UTF-8");
+    const Conversion& conversion = named.ready() ? named : fallback;
+    const std::string_view set(charset);
+    const bool utf8 = !named.ready() || set == "UTF-8" || set == "utf8" || set == "UTF8";
+    // Where a character ends that cannot be converted: a whole UTF-8
+    // sequence, one byte in any other set.
+    const auto skip = [&](const unsigned char* at, std::size_t left) -> std::size_t {
+        if (!utf8) return 1;
+        std::size_t n = 1;
+        while (n < left && (at[n] & 0xC0) == 0x80) ++n;
+        return n;
+    };
+
+    const auto* in = reinterpret_cast<const unsigned char*>(name.data());
+    std::size_t left = name.size();
+    while (left > 0 && text.size < room) {
+        if (*in < 0x80) {
+            text.Append(static_cast<char>(*in++));
+            --left;
+            continue;
+        }
+        if (!conversion.ready()) {  // no converter: every other character is unknown
+            text.Append('?');
+            const std::size_t n = skip(in, left);
+            in += n;
+            left -= n;
+            continue;
+        }
+        // One character at a time, so that one that fails costs one "?".
+        char* src = const_cast<char*>(reinterpret_cast<const char*>(in));
+        std::size_t src_left = left;
+        char* dst = text.bytes + text.size;
+        std::size_t dst_left = 1;
+        ::iconv(conversion.get(), &src, &src_left, &dst, &dst_left);
+        const std::size_t used = left - src_left;
+        if (dst_left == 0) {  // one character converted
+            ++text.size;
+            in += used;
+            left -= used;
+            continue;
+        }
+        text.Append('?');
+        const std::size_t n = used != 0 ? used : skip(in, left);
+        in += n;
+        left -= n;
+    }
+    return text;
+}
+
+}  // namespace console::shell::posix

@@ -1,0 +1,145 @@
+// `extended` on the x87 unit. The unit runs with every fault masked (the
+// control word 0x037F, put in force by StartArithmetic), so a fault gives its
+// masked response and raises a flag in the status word; each operation that
+// can fault reads the status word right after it and stops the program when
+// invalid operation, division by zero or overflow is raised. No trap and no
+// signal is involved: emulators and debuggers that drop x87 traps run the
+// programs just as the hardware does.
+//
+// Every operation that can raise one of those flags is checked, so none is
+// ever left standing: the flags a check sees are its own operation's.
+// Included by extended.h only.
+#pragma once
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "the x87 build needs long double to be the x87 format with a 64-bit significand");
+
+namespace console {
+
+namespace x87 {
+
+// Invalid operation, division by zero and overflow in the status word.
+constexpr unsigned short kInvalid = 0x01, kZeroDivide = 0x04, kOverflow = 0x08;
+constexpr unsigned short kFaults = kInvalid | kZeroDivide | kOverflow;
+
+// Ends the program for the faults raised in `status`. Out of line, so that
+// its return address is the place of the checked operation.
+[[noreturn]] void Fault(unsigned short status);
+
+inline void Check(unsigned short status) {
+    if (status & kFaults) [[unlikely]] Fault(status);
+}
+
+// `v`, just computed on the unit, after its check. The asm keeps the
+// computation in place: nothing the program does after it (a write, say)
+// can be moved before the check.
+inline long double Checked(long double v) {
+    unsigned short status;
+    asm volatile("fnstsw %0" : "=a"(status), "+t"(v) : : "memory");
+    Check(status);
+    return v;
+}
+
+}  // namespace x87
+
+class extended {
+public:
+    extended() = default;
+    extended(int v) : v_(v) {}
+    extended(std::int64_t v) : v_(static_cast<long double>(v)) {}
+    explicit extended(std::uint64_t v) : v_(static_cast<long double>(v)) {}
+    extended(real v) : v_(x87::Checked(v)) {}  // a signaling NaN is invalid here
+
+    static constexpr extended FromBits(std::uint64_t significand, std::uint16_t sign_exponent) {
+        return Raw(std::bit_cast<long double>(Layout{significand, sign_exponent, {0, 0, 0}}));
+    }
+    constexpr ExtendedFields Fields() const {
+        const Layout l = std::bit_cast<Layout>(v_);
+        return {(l.sign_exponent & 0x8000u) != 0, l.sign_exponent & 0x7FFFu, l.significand};
+    }
+
+    friend extended operator+(extended a, extended b) { return Raw(x87::Checked(a.v_ + b.v_)); }
+    friend extended operator-(extended a, extended b) { return Raw(x87::Checked(a.v_ - b.v_)); }
+    friend extended operator*(extended a, extended b) { return Raw(x87::Checked(a.v_ * b.v_)); }
+    friend extended operator/(extended a, extended b) { return Raw(x87::Checked(a.v_ / b.v_)); }
+    extended operator-() const { return Raw(-v_); }
+
+    // Equality is a quiet comparison (fucomi); order a signaling one
+    // (fcomi), so that an ordered comparison with a NaN is an invalid
+    // operation whatever instruction the compiler would have chosen.
+    friend bool operator==(extended a, extended b) { return Equal(a.v_, b.v_); }
+    friend bool operator!=(extended a, extended b) { return !Equal(a.v_, b.v_); }
+    friend bool operator<(extended a, extended b) { return Above(b.v_, a.v_); }
+    friend bool operator<=(extended a, extended b) { return AboveOrEqual(b.v_, a.v_); }
+    friend bool operator>(extended a, extended b) { return Above(a.v_, b.v_); }
+    friend bool operator>=(extended a, extended b) { return AboveOrEqual(a.v_, b.v_); }
+
+    // The store to double rounds as the store into a `real` does; an
+    // overflow is a fault at this store.
+    friend real StoreReal(extended v) {
+        real r;
+        unsigned short status;
+        asm volatile("fstpl %0\n\tfnstsw %1" : "=m"(r), "=a"(status) : "t"(v.v_) : "st", "memory");
+        x87::Check(status);
+        return r;
+    }
+    // Nearest whole number, ties to even; a NaN, an infinity or a value
+    // outside the 64-bit range is an invalid operation at this store.
+    friend comp StoreComp(extended v) {
+        comp r;
+        unsigned short status;
+        asm volatile("fistpll %0\n\tfnstsw %1" : "=m"(r), "=a"(status) : "t"(v.v_) : "st", "memory");
+        x87::Check(status);
+        return r;
+    }
+    friend extended RoundToWhole(extended v) {
+        asm("frndint" : "+t"(v.v_));
+        return Raw(x87::Checked(v.v_));
+    }
+    friend extended Abs(extended v) { return Raw(__builtin_fabsl(v.v_)); }
+
+private:
+    struct Layout {
+        std::uint64_t significand;
+        std::uint16_t sign_exponent;
+        std::uint16_t padding[3];
+    };
+    static constexpr extended Raw(long double v) {
+        extended e;
+        e.v_ = v;
+        return e;
+    }
+    static bool Equal(long double x, long double y) {
+        bool zero, unordered;
+        unsigned short status;
+        asm volatile("fucomi %%st(1), %%st\n\tfnstsw %2"
+                     : "=@ccz"(zero), "=@ccp"(unordered), "=a"(status)
+                     : "t"(x), "u"(y)
+                     : "memory");
+        x87::Check(status);
+        return zero && !unordered;
+    }
+    // x > y and x >= y: both false for an unordered pair, which raises
+    // invalid.
+    static bool Above(long double x, long double y) {
+        bool above;
+        unsigned short status;
+        asm volatile("fcomi %%st(1), %%st\n\tfnstsw %1" : "=@cca"(above), "=a"(status) : "t"(x), "u"(y) : "memory");
+        x87::Check(status);
+        return above;
+    }
+    static bool AboveOrEqual(long double x, long double y) {
+        bool above_or_equal;
+        unsigned short status;
+        asm volatile("fcomi %%st(1), %%st\n\tfnstsw %1"
+                     : "=@ccae"(above_or_equal), "=a"(status)
+                     : "t"(x), "u"(y)
+                     : "memory");
+        x87::Check(status);
+        return above_or_equal;
+    }
+
+    long double v_;
+};
+
+}  // namespace console

@@ -1,0 +1,127 @@
+// The standard streams' POSIX side: descriptors as a reader's source and a
+// writer's device, and the system's error numbers as the report's codes.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "posix.h"
+#include "shell.h"
+
+namespace console::shell::posix {
+namespace {
+
+TEST(IoErrorForErrno, MapsOntoTheTableWhereTheyMeanTheSame) {
+    struct Case {
+        int error;
+        IoError expected;
+    };
+    const Case cases[] = {
+        {ENOENT, {2, false}}, {ENAMETOOLONG, {3, false}}, {EMFILE, {4, false}}, {ENFILE, {4, false}},
+        {EACCES, {5, false}}, {EPERM, {5, false}}, {ENOSPC, {101, false}}, {EDQUOT, {101, false}},
+        {EPIPE, {EPIPE, true}}, {EBADF, {EBADF, true}},
+        {EIO, {EIO, true}},  // 5 by number, but not an access failure
+        {EFBIG, {EFBIG, true}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IoErrorForErrno(c.error), c.expected) << c.error;
+}
+
+long ReadFd(void* fd, unsigned char* buffer, std::size_t capacity, IoError* error) {
+    return ReadDescriptor(*static_cast<int*>(fd), buffer, capacity, error);
+}
+
+unsigned char buffer[16];
+
+struct Pipe {
+    int fds[2] = {-1, -1};
+    Pipe() { EXPECT_EQ(pipe(fds), 0); }
+    ~Pipe() {
+        for (const int fd : fds)
+            if (fd >= 0) close(fd);
+    }
+    void Close(int end) {
+        close(fds[end]);
+        fds[end] = -1;
+    }
+};
+
+TEST(ReadDescriptor, AClosedWriterIsEndOfInputAndABadDescriptorAFailure) {
+    Pipe p;
+    p.Close(1);
+    Reader reader({ReadFd, &p.fds[0]}, buffer, sizeof buffer);
+    EXPECT_EQ(reader.Peek(), Reader::kEnd);
+    EXPECT_TRUE(reader.AtEnd());
+    EXPECT_EQ(reader.TakeError().code, 0);
+
+    int bad = -1;
+    Reader failing({ReadFd, &bad}, buffer, sizeof buffer);
+    EXPECT_EQ(failing.Peek(), Reader::kEnd);
+    EXPECT_FALSE(failing.AtEnd());
+    EXPECT_EQ(failing.TakeError(), (IoError{EBADF, true}));
+}
+
+TEST(ReadDescriptor, ANonBlockingDescriptorWithNoDataYetIsWaitedFor) {
+    // Another process sharing the descriptor may have made it non-blocking;
+    // "no data yet" is neither an error nor the end of input.
+    Pipe p;
+    ASSERT_EQ(fcntl(p.fds[0], F_SETFL, O_NONBLOCK), 0);
+    std::thread feeder([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(write(p.fds[1], "0.3 ", 4), 4);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(write(p.fds[1], "x\n", 2), 2);
+        p.Close(1);
+    });
+    Reader reader({ReadFd, &p.fds[0]}, buffer, sizeof buffer);
+    char word[8];
+    EXPECT_EQ(std::string(word, reader.TakeWord(word, 8)), "0.3");
+    reader.SkipLine();
+    EXPECT_EQ(reader.TakeError().code, 0);
+    EXPECT_FALSE(reader.AtEnd());
+    EXPECT_EQ(reader.Peek(), Reader::kEnd);  // the writer closed: now the end
+    feeder.join();
+}
+
+TEST(WriteToDevice, FailuresComeBackAsTheReportsCodes) {
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGPIPE, &ignore, &old), 0);
+    Pipe p;
+    p.Close(0);
+    EXPECT_EQ(WriteToDevice({p.fds[1], nullptr}, "x", 1), (IoError{EPIPE, true}));
+    sigaction(SIGPIPE, &old, nullptr);
+
+    const int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    EXPECT_EQ(WriteToDevice({full, nullptr}, "x", 1), (IoError{101, false}));
+    close(full);
+}
+
+TEST(WriteToDevice, ATerminalTableReplacesEveryByte) {
+    TerminalTable table{};
+    for (unsigned b = 0; b < 256; ++b) {
+        table.length[b] = b < 0x80 ? 1 : 2;
+        table.bytes[b][0] = static_cast<char>(b < 0x80 ? b : '<');
+        table.bytes[b][1] = '>';
+    }
+    Pipe p;
+    // More than the conversion's own 1 KiB buffer, so that it is written in parts.
+    std::string text;
+    for (int i = 0; i < 700; ++i) text += i % 2 ? "\x80" : "a";
+    EXPECT_EQ(WriteToDevice({p.fds[1], &table}, text.data(), text.size()).code, 0);
+    p.Close(1);
+    std::string shown;
+    char chunk[512];
+    for (ssize_t n; (n = read(p.fds[0], chunk, sizeof chunk)) > 0;) shown.append(chunk, static_cast<std::size_t>(n));
+    std::string expected;
+    for (int i = 0; i < 700; ++i) expected += i % 2 ? "<>" : "a";
+    EXPECT_EQ(shown, expected);
+}
+
+}  // namespace
+}  // namespace console::shell::posix
