@@ -12,10 +12,9 @@
 // that the round trip of doubles is tried on every kind of double.
 // Bytes 0-7 are also the 64-bit integer for the whole-number text.
 //
-// The texts are made under the programs' control word, with invalid
-// operation, division by zero and overflow unmasked: writing a number must
-// never fault, and a fault here is a crash. The checks run afterwards under
-// the masked control word.
+// The texts are made under the programs' own settings, where invalid
+// operation, division by zero and overflow end the program: writing a number
+// must never fault, and a fault here is a crash.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -80,9 +79,20 @@ struct Made {
 
 bool IsFinite(long double v) { return FieldsOf(v).exponent != fuzzing::kExponentAllOnes; }
 
+}  // namespace
+
+// Where the layer's arithmetic ends the program on a fault: for a number's
+// text that is a bug, so a crash that libFuzzer keeps the input of.
+void console::OnArithmeticFault(console::ArithmeticFault fault, const void*) {
+    std::fprintf(stderr, "an arithmetic fault (%d) while making a number's text\n", static_cast<int>(fault));
+    std::abort();
+}
+
+namespace {
+
 Made MakeAll(const Case& c) {
     Made m;
-    console::shell::RestoreArithmetic();  // 0x1332: faults unmasked
+    console::StartArithmetic();  // the programs' settings, no fault pending: any fault stops
     m.scientific23 = console::RealScientificText(fuzzing::X(c.value), 23);
     m.scientific_w = console::RealScientificText(fuzzing::X(c.value), c.width);
     m.fixed_wd = console::RealFixedText(fuzzing::X(c.value), c.width, c.decimals);
@@ -97,8 +107,6 @@ Made MakeAll(const Case& c) {
         std::memset(m.rounded.digits + 19, 7, sizeof m.rounded.digits - 19);
         console::RoundDigitString(m.rounded, c.position);
     }
-    fuzzing::DeliverPendingFault();
-    fuzzing::UseMaskedArithmetic();
     return m;
 }
 

@@ -1,13 +1,14 @@
 // Real words: arbitrary bytes as standard input, read word by word with the
 // real limit of 64 bytes and converted to extended.
 //
-// The conversion runs under the masked x87 environment, so a word too large
-// for extended gives an infinity instead of the programs' overflow fault; the
-// status flags then tell whether the programs would have faulted, and only an
-// overflow may ever be raised. Each word must convert bit for bit alike on
+// A fault of the conversion (a word too large for extended) comes back to
+// the harness instead of ending the process: it counts as the masked
+// response, an infinity with the overflow flag, and only an overflow may
+// ever be raised. Each word must convert bit for bit alike on
 // its own and with any blank or end after it; its validity must agree with
 // an automaton for the word grammar, and its value with references: exact
 // for short words, a binary128 computation for the rest of the normal range.
+#include <csetjmp>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -143,7 +144,17 @@ struct Converted {
     unsigned flags;  // the x87 exception flags the conversion raised
 };
 
+std::jmp_buf fault_return;
+console::ArithmeticFault fault_raised;
+
 Converted Convert(std::string_view word) {
+    if (setjmp(fault_return) != 0) {
+        const unsigned flag = fault_raised == console::ArithmeticFault::Overflow     ? fuzzing::kOverflowFlag
+                              : fault_raised == console::ArithmeticFault::ZeroDivide ? fuzzing::kZeroDivideFlag
+                                                                                      : fuzzing::kInvalidFlag;
+        const bool minus = !word.empty() && word[0] == '-';
+        return {{minus ? -console::kExtendedInfinity : console::kExtendedInfinity, true}, flag};
+    }
     fuzzing::ClearX87Flags();
     const console::RealWord r = console::ConvertRealWord(word);
     return {r, fuzzing::X87Status()};
@@ -243,6 +254,15 @@ void CheckConversion(std::string_view word, const Converted& c) {
 }
 
 }  // namespace
+
+// Where the layer's arithmetic ends the program on a fault. Here it goes back
+// to Convert, with the unit reset: the jump leaves the operation's values on
+// its register stack.
+void console::OnArithmeticFault(console::ArithmeticFault fault, const void*) {
+    fault_raised = fault;
+    fuzzing::ResetX87();
+    std::longjmp(fault_return, 1);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);

@@ -15,7 +15,7 @@
 
 #include "../tests/x87_reference.h"
 #include "fuzz_support.h"
-#include "soft_extended.h"
+#include "float80.h"
 
 namespace {
 

@@ -73,23 +73,25 @@ inline void Require(bool holds, const char* invariant, std::string_view subject,
 // ---------------------------------------------------------------------------
 // The x87 environment.
 
-// The power-on control word: all faults masked, 64-bit significand, round to
-// nearest. Checking arithmetic runs under it; an overflow gives an infinity.
-inline void UseMaskedArithmetic() {
-    const unsigned short control = 0x037F;
-    asm volatile("fnclex\n\tfldcw %0" : : "m"(control) : "memory");
-}
+// The programs' own settings, with no flag raised: every fault masked,
+// 64-bit significand, round to nearest. The checking arithmetic of the
+// harness runs under them too; an overflow there gives an infinity.
+inline void UseMaskedArithmetic() { console::StartArithmetic(); }
 
 inline void ClearX87Flags() { asm volatile("fnclex" : : : "memory"); }
+
+// Empties the unit's register stack and flags, and puts the programs' own
+// settings back in force.
+inline void ResetX87() {
+    asm volatile("fninit" : : : "memory");
+    UseMaskedArithmetic();
+}
 
 inline unsigned X87Status() {
     unsigned short status;
     asm volatile("fnstsw %0" : "=m"(status) : : "memory");
     return status;
 }
-
-// Makes an unmasked fault that is still pending strike now.
-inline void DeliverPendingFault() { asm volatile("fwait" : : : "memory"); }
 
 constexpr unsigned kInvalidFlag = 0x01, kZeroDivideFlag = 0x04, kOverflowFlag = 0x08;
 
@@ -108,7 +110,7 @@ struct Fields {
 };
 
 inline Fields FieldsOf(long double v) {
-    const console::ExtendedFields f = console::FieldsOf(testing_support::Ext(v));
+    const console::ExtendedFields f = testing_support::Ext(v).Fields();
     return {f.significand, f.exponent, f.negative};
 }
 
@@ -168,7 +170,7 @@ inline std::string HexOf(long double v) {
 constexpr std::size_t kReaderCapacity = 4096;
 
 inline void RequireNoReadError(Reader& reader, std::string_view input) {
-    Require(reader.TakeError() == 0, "reading from memory never fails", input);
+    Require(reader.TakeError().code == 0, "reading from memory never fails", input);
 }
 
 // A reader over `content` held in memory. Whole, each read hands over as
@@ -183,10 +185,10 @@ inline void RequireNoReadError(Reader& reader, std::string_view input) {
 class MemoryReader {
 public:
     MemoryReader(std::string_view content, bool nested = false)
-        : rest_(content), reader_(Reader::Source{&Read, this}, Buffer(nested), kReaderCapacity) {}
+        : rest_(content), reader_(console::shell::Source{&Read, this}, Buffer(nested), kReaderCapacity) {}
     MemoryReader(std::string_view content, std::uint64_t seed, bool nested = false)
         : rest_(content), pieces_(true), state_(seed | 1),
-          reader_(Reader::Source{&Read, this}, Buffer(nested), kReaderCapacity) {}
+          reader_(console::shell::Source{&Read, this}, Buffer(nested), kReaderCapacity) {}
     MemoryReader(const MemoryReader&) = delete;
     MemoryReader& operator=(const MemoryReader&) = delete;
 
@@ -199,7 +201,7 @@ private:
         return nested ? inner : outer;
     }
 
-    FUZZ_PLUMBING static long Read(void* context, unsigned char* buffer, std::size_t capacity) {
+    FUZZ_PLUMBING static long Read(void* context, unsigned char* buffer, std::size_t capacity, console::IoError*) {
         auto& self = *static_cast<MemoryReader*>(context);
         std::size_t size = self.rest_.size() < capacity ? self.rest_.size() : capacity;
         if (self.pieces_ && size > 0) {
@@ -293,7 +295,7 @@ FUZZ_PLUMBING inline void CheckWordShape(std::string_view word, std::size_t limi
     Require(word.size() <= limit, "a word is at most its limit long", input, word);
     for (const char c : word) {
         const auto b = static_cast<unsigned char>(c);
-        Require(!console::IsBlank(b), "a word holds no blank", input, word);
+        Require(!console::shell::IsBlank(b), "a word holds no blank", input, word);
         Require(b != 0x1A, "a word holds no 0x1A byte", input, word);
     }
 }
