@@ -81,9 +81,11 @@ bool IsFinite(long double v) { return FieldsOf(v).exponent != fuzzing::kExponent
 
 }  // namespace
 
-// Where the layer's arithmetic ends the program on a fault: for a number's
-// text that is a bug, so a crash that libFuzzer keeps the input of.
+// Where the layer's arithmetic ends the program on a fault: a reading back
+// gets the masked response; a fault while making a number's text is a bug,
+// so a crash that libFuzzer keeps the input of.
 void console::OnArithmeticFault(console::ArithmeticFault fault, const void*) {
+    fuzzing::ReturnFromFault(fault);
     std::fprintf(stderr, "an arithmetic fault (%d) while making a number's text\n", static_cast<int>(fault));
     std::abort();
 }
@@ -153,10 +155,10 @@ long double PowerOfTen(int n) {
 }
 
 // Reads a text back with the layer's own word conversion (checked by the
-// word fuzzer), after its leading blanks.
+// word fuzzer), after its leading blanks; an overflow gives an infinity.
 console::RealWord ReadBack(std::string_view text) {
     text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
-    return console::ConvertRealWord(text);
+    return fuzzing::ConvertCatchingFaults(text).word;
 }
 
 // "+Inf", "-Inf" or "Nan", blanks in front up to the width (at most 255).
@@ -258,7 +260,7 @@ FUZZ_PLUMBING void CheckFixed(const NumberText& t, long double v, int width, int
         kept = d - static_cast<int>(word.size() - 64);
         word = word.substr(0, 64);
     }
-    const console::RealWord back = console::ConvertRealWord(word);
+    const console::RealWord back = fuzzing::ConvertCatchingFaults(word).word;
     Require(back.valid, "a fixed text reads back as a real word", label, s);
     const long double m = Magnitude(v);
     const long double r = Magnitude(LD(back.value));

@@ -8,7 +8,6 @@
 // its own and with any blank or end after it; its validity must agree with
 // an automaton for the word grammar, and its value with references: exact
 // for short words, a binary128 computation for the rest of the normal range.
-#include <csetjmp>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -139,26 +138,9 @@ std::string Describe(const console::RealWord& r, unsigned flags) {
            std::to_string(flags & 0x3F);
 }
 
-struct Converted {
-    console::RealWord word;
-    unsigned flags;  // the x87 exception flags the conversion raised
-};
+using fuzzing::Converted;
 
-std::jmp_buf fault_return;
-console::ArithmeticFault fault_raised;
-
-Converted Convert(std::string_view word) {
-    if (setjmp(fault_return) != 0) {
-        const unsigned flag = fault_raised == console::ArithmeticFault::Overflow     ? fuzzing::kOverflowFlag
-                              : fault_raised == console::ArithmeticFault::ZeroDivide ? fuzzing::kZeroDivideFlag
-                                                                                      : fuzzing::kInvalidFlag;
-        const bool minus = !word.empty() && word[0] == '-';
-        return {{minus ? -console::kExtendedInfinity : console::kExtendedInfinity, true}, flag};
-    }
-    fuzzing::ClearX87Flags();
-    const console::RealWord r = console::ConvertRealWord(word);
-    return {r, fuzzing::X87Status()};
-}
+Converted Convert(std::string_view word) { return fuzzing::ConvertCatchingFaults(word); }
 
 void CheckConversion(std::string_view word, const Converted& c) {
     using namespace fuzzing;
@@ -255,13 +237,12 @@ void CheckConversion(std::string_view word, const Converted& c) {
 
 }  // namespace
 
-// Where the layer's arithmetic ends the program on a fault. Here it goes back
-// to Convert, with the unit reset: the jump leaves the operation's values on
-// its register stack.
+// Where the layer's arithmetic ends the program on a fault: here the
+// conversion in hand gets the masked response. A fault anywhere else is a bug.
 void console::OnArithmeticFault(console::ArithmeticFault fault, const void*) {
-    fault_raised = fault;
-    fuzzing::ResetX87();
-    std::longjmp(fault_return, 1);
+    fuzzing::ReturnFromFault(fault);
+    std::fprintf(stderr, "an arithmetic fault (%d) outside a conversion\n", static_cast<int>(fault));
+    std::abort();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

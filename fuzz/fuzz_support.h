@@ -7,6 +7,7 @@
 
 #include <sanitizer/asan_interface.h>
 
+#include <csetjmp>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -94,6 +95,47 @@ inline unsigned X87Status() {
 }
 
 constexpr unsigned kInvalidFlag = 0x01, kZeroDivideFlag = 0x04, kOverflowFlag = 0x08;
+
+// ---------------------------------------------------------------------------
+// Faults of the layer's arithmetic. In the programs a fault ends the
+// process; a harness that wants the x87 unit's masked response instead runs
+// the conversion through ConvertCatchingFaults, and its OnArithmeticFault
+// calls ReturnFromFault first.
+
+inline std::jmp_buf fault_return;
+inline console::ArithmeticFault fault_raised;
+inline bool catching_faults = false;
+
+// Goes back into ConvertCatchingFaults when it is running; returns otherwise.
+inline void ReturnFromFault(console::ArithmeticFault fault) {
+    if (!catching_faults) return;
+    catching_faults = false;
+    fault_raised = fault;
+    ResetX87();  // the jump leaves the operation's values on the unit's stack
+    std::longjmp(fault_return, 1);
+}
+
+struct Converted {
+    console::RealWord word;
+    unsigned flags;  // the x87 exception flags the conversion raised
+};
+
+// The layer's conversion of a real word, a fault taken as its masked
+// response: an infinity of the word's sign, with the fault's flag.
+inline Converted ConvertCatchingFaults(std::string_view word) {
+    if (setjmp(fault_return) != 0) {
+        const unsigned flag = fault_raised == console::ArithmeticFault::Overflow     ? kOverflowFlag
+                              : fault_raised == console::ArithmeticFault::ZeroDivide ? kZeroDivideFlag
+                                                                                      : kInvalidFlag;
+        const bool minus = !word.empty() && word[0] == '-';
+        return {{minus ? -console::kExtendedInfinity : console::kExtendedInfinity, true}, flag};
+    }
+    catching_faults = true;
+    ClearX87Flags();
+    const console::RealWord r = console::ConvertRealWord(word);
+    catching_faults = false;
+    return {r, X87Status()};
+}
 
 // ---------------------------------------------------------------------------
 // Extended values by their bytes: significand in bytes 0-7 (integer bit
