@@ -2,7 +2,8 @@
 #
 # `cmake --install` puts the programs, their manual page and the package
 # documents under any prefix (~/.local works as well as /usr/local);
-# `cpack --preset deb` packs the same install tree under /usr.
+# `cpack --preset deb` packs the same install tree under /usr, and
+# `cpack --preset deb-arm64` that of the arm64 cross build.
 
 include(GNUInstallDirs)
 
@@ -48,6 +49,24 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${docs_dir}/changelog.gz
 # The Debian package. Dependencies are read from the programs themselves by
 # dpkg-shlibdeps (from dpkg-dev), so they follow whatever the link needs.
 set(CPACK_GENERATOR DEB)
+# A native build's package is for this machine's architecture (CPack asks
+# dpkg). A cross build's is for the target's: dpkg-architecture gives the
+# Debian name of the compiler's GNU type (aarch64-linux-gnu: arm64), and
+# cmake/CPackDebianHost.cmake hands it to dpkg-shlibdeps when cpack runs.
+if(CMAKE_CROSSCOMPILING)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
+    OUTPUT_VARIABLE target_gnu_type OUTPUT_STRIP_TRAILING_WHITESPACE
+    COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND dpkg-architecture -t${target_gnu_type} -qDEB_HOST_ARCH
+    OUTPUT_VARIABLE target_debian_arch OUTPUT_STRIP_TRAILING_WHITESPACE
+    ERROR_QUIET RESULT_VARIABLE arch_result)
+  if(NOT arch_result EQUAL 0 OR target_debian_arch STREQUAL "")
+    message(FATAL_ERROR "dpkg-architecture found no Debian architecture for ${target_gnu_type}: "
+                        "install dpkg-dev (scripts/setup does).")
+  endif()
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${target_debian_arch})
+endif()
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/CPackDebianHost.cmake)
 set(CPACK_PACKAGE_NAME ${CONSOLE_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${CONSOLE_PACKAGE_VERSION})
 set(CPACK_PACKAGE_VENDOR "Seed 44ff8a81 maintainers")
@@ -69,5 +88,7 @@ a table of |x + 3| and primetest tells whether a number is prime.
 Each asks for its numbers on standard input and prints its result in
 Russian, in code page 866 with CR LF line ends; on a terminal the text is
 converted to the character set of the locale. All arithmetic is done in
-the x87 80-bit extended format.")
+the x87 80-bit extended format: by the x87 unit on amd64, and on other
+machines by a software implementation of that format which rounds every
+operation exactly as the x87 unit does.")
 include(CPack)
