@@ -53,61 +53,71 @@ extended Opaque(extended v) {
     return v;
 }
 
+// The report a death test's child writes. GoogleTest on Windows captures
+// only what the C run-time writes, not the system's standard error handle
+// that the report goes to, so there the exit status alone is checked and
+// the report's text is left to the program transcripts.
+#ifdef _WIN32
+#define REPORT(pattern) ""
+#else
+#define REPORT(pattern) pattern
+#endif
+
 TEST(ArithmeticFaultsDeathTest, EachFaultEndsTheProgramWithItsReport) {
     EXPECT_EXIT(
         {
             InitArithmetic();
             StoreReal(Opaque(Ext(1e400L)));
         },
-        testing::ExitedWithCode(1), "Exception EOverflow in module console_tests at [0-9A-F]+\\.\r\nFloating point overflow\\.");
+        testing::ExitedWithCode(1), REPORT("Exception EOverflow in module console_tests at [0-9A-F]+\\.\r\nFloating point overflow\\."));
     EXPECT_EXIT(
         {
             InitArithmetic();
             (void)(Opaque(-1) / Opaque(0));
         },
-        testing::ExitedWithCode(1), "EZeroDivide .*\r\nFloating point division by zero\\.");
+        testing::ExitedWithCode(1), REPORT("EZeroDivide .*\r\nFloating point division by zero\\."));
     EXPECT_EXIT(
         {
             InitArithmetic();
             (void)(Opaque(0) / Opaque(0));
         },
-        testing::ExitedWithCode(1), "EInvalidOp .*\r\nInvalid floating point operation\\.");
+        testing::ExitedWithCode(1), REPORT("EInvalidOp .*\r\nInvalid floating point operation\\."));
     EXPECT_EXIT(
         {
             InitArithmetic();
             StoreComp(Opaque(9223372036854775808.0));
         },
-        testing::ExitedWithCode(1), "EInvalidOp .*\r\nInvalid floating point operation\\.");
+        testing::ExitedWithCode(1), REPORT("EInvalidOp .*\r\nInvalid floating point operation\\."));
     EXPECT_EXIT(
         {
             InitArithmetic();
             (void)(Opaque(kInf) - Opaque(kInf));
         },
-        testing::ExitedWithCode(1), "EInvalidOp .*\r\nInvalid floating point operation\\.");
+        testing::ExitedWithCode(1), REPORT("EInvalidOp .*\r\nInvalid floating point operation\\."));
     EXPECT_EXIT(
         {
             InitArithmetic();
             (void)(Opaque(kNan) < 1);  // an ordered comparison with a NaN
         },
-        testing::ExitedWithCode(1), "EInvalidOp .*\r\nInvalid floating point operation\\.");
+        testing::ExitedWithCode(1), REPORT("EInvalidOp .*\r\nInvalid floating point operation\\."));
     EXPECT_EXIT(
         {
             InitArithmetic();
             (void)(Opaque(kMax) * 2);
         },
-        testing::ExitedWithCode(1), "EOverflow .*\r\nFloating point overflow\\.");
+        testing::ExitedWithCode(1), REPORT("EOverflow .*\r\nFloating point overflow\\."));
     EXPECT_EXIT(
         {
             InitArithmetic();
             ScaleByPowerOfTen(2, 4932);  // past the largest value at the last step
         },
-        testing::ExitedWithCode(1), "EOverflow .*\r\nFloating point overflow\\.");
+        testing::ExitedWithCode(1), REPORT("EOverflow .*\r\nFloating point overflow\\."));
     EXPECT_EXIT(
         {
             InitArithmetic();
             ConvertRealWord("2e4932");
         },
-        testing::ExitedWithCode(1), "EOverflow .*\r\nFloating point overflow\\.");
+        testing::ExitedWithCode(1), REPORT("EOverflow .*\r\nFloating point overflow\\."));
 }
 
 TEST(ArithmeticFaultsDeathTest, SilentConditionsPass) {
