@@ -1,6 +1,7 @@
 // abstable run as a real process.
 #include <gtest/gtest.h>
 
+#include "program_texts.h"
 #include "transcript.h"
 
 namespace {
@@ -26,25 +27,21 @@ const std::string kTable =
     " 8.0   |  11.00\r\n"
     "10.0   |  13.00\r\n"
     "\r\n" +
-    Cp866("Работу выполнила Ардовина А.А.\r\n");
+    texts::kSignOff;
 
 TEST(Abstable, PrintsTheWholeTable) {
     for (const char* input : {"", "\n", "anything typed\r\nmore\n"}) {
         SCOPED_TRACE(input);
         const auto r = RunProgram(kProgram, input);
-        EXPECT_EQ(r.out, kTable);
+        EXPECT_TRUE(RanToEnd(r, kTable));
         EXPECT_EQ(r.out.size(), 258u);
-        EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.status, 0);
     }
 }
 
 TEST(Abstable, AFailedWriteStopsAtTheEndOfItsLine) {
-    auto r = RunProgram(kProgram, "\n", Options{Input::Bytes, Output::ClosedPipe});
-    EXPECT_TRUE(StoppedWith(r, "EInOutError", "I/O error 32"));
-
-    r = RunProgram(kProgram, "\n", Options{Input::Bytes, Output::DevFull});
-    EXPECT_TRUE(StoppedWith(r, "EInOutError", "Disk full"));
+    const auto r = RunProgram(kProgram, "\n", Options{Input::Bytes, Output::ClosedPipe});
+    EXPECT_TRUE(StoppedWith(r, "EInOutError", ClosedOutputPipeMessage()));
+    // A full disk: posix_surroundings_test.cpp.
 }
 
 }  // namespace

@@ -1,14 +1,15 @@
 // piecewise run as a real process.
 #include <gtest/gtest.h>
 
+#include "program_texts.h"
 #include "transcript.h"
 
 namespace {
 
 using namespace transcript;
+using texts::piecewise::kPrompt;
 
 const std::string kProgram = PIECEWISE_PATH;
-const std::string kPrompt = Cp866("Введите значение переменной x=");
 
 TEST(Piecewise, ResultLines) {
     struct Case {
@@ -37,16 +38,12 @@ TEST(Piecewise, ResultLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         const auto r = RunProgram(kProgram, std::string(c.answer) + "\r\n\r\n");
-        EXPECT_EQ(r.out, kPrompt + "\r\n" + c.line + "\r\n");
-        EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(RanToEnd(r, kPrompt + "\r\n" + c.line + "\r\n"));
     }
 }
 
 TEST(Piecewise, EndOfInputReadsZero) {
-    const auto r = RunProgram(kProgram, "");
-    EXPECT_EQ(r.out, kPrompt + "\r\ny=0.00\r\n");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(RanToEnd(RunProgram(kProgram, ""), kPrompt + "\r\ny=0.00\r\n"));
 }
 
 TEST(Piecewise, FaultsStopBeforeAnyPartOfTheResultLine) {

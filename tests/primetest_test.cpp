@@ -35,16 +35,12 @@ TEST(Primetest, Verdicts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         const auto r = RunProgram(kProgram, std::string(c.answer) + "\r\n\r\n");
-        EXPECT_EQ(r.out, kPrompt + "\r\n" + (c.prime ? kPrime : kNotPrime));
-        EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(RanToEnd(r, kPrompt + "\r\n" + (c.prime ? kPrime : kNotPrime)));
     }
 }
 
 TEST(Primetest, EndOfInputReadsZero) {
-    const auto r = RunProgram(kProgram, "");
-    EXPECT_EQ(r.out, kPrompt + "\r\n" + kNotPrime);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(RanToEnd(RunProgram(kProgram, ""), kPrompt + "\r\n" + kNotPrime));
 }
 
 TEST(Primetest, Failures) {

@@ -1,24 +1,17 @@
 // ringtest run as a real process: input bytes in, exact output bytes out.
 #include <gtest/gtest.h>
 
+#include "program_texts.h"
 #include "transcript.h"
 
 namespace {
 
-using transcript::Cp866;
-using transcript::StoppedWith;
+using namespace texts::ringtest;
+using transcript::RanToEnd;
 using transcript::RunProgram;
+using transcript::StoppedWith;
 
 const std::string kProgram = RINGTEST_PATH;
-const std::string kPromptX = Cp866("Введите значение абсциссы точки А x=");
-const std::string kPromptY = Cp866("Введите значение ординаты точки А y=");
-const std::string kInside = Cp866("Точка А лежит в заштрихованной области\r\n");
-const std::string kOutside = Cp866("Точка А не лежит в заштрихованной области\r\n");
-const std::string kSignOff = Cp866("Работу выполнила Ардовина А.А.\r\n");
-
-std::string FullRun(const std::string& verdict) {
-    return kPromptX + kPromptY + "\r\n" + verdict + kSignOff;
-}
 
 struct Point {
     const char* input;
@@ -46,10 +39,7 @@ TEST(Ringtest, VerdictsForPointsNearAndOnTheCircles) {
     };
     for (const Point& p : points) {
         SCOPED_TRACE(p.input);
-        const auto r = RunProgram(kProgram, p.input);
-        EXPECT_EQ(r.out, FullRun(p.inside ? kInside : kOutside));
-        EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(RanToEnd(RunProgram(kProgram, p.input), FullRun(p.inside)));
     }
 }
 
@@ -69,11 +59,8 @@ TEST(Ringtest, AnswerLinesAndEndsOfInput) {
         {"0.3\n", false},                    // input ends before y
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.input);
-        const auto r = RunProgram(kProgram, c.input);
-        EXPECT_EQ(r.out, FullRun(c.inside ? kInside : kOutside));
-        EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.status, 0);
+        SCOPED_TRACE(transcript::Escaped(c.input));
+        EXPECT_TRUE(RanToEnd(RunProgram(kProgram, c.input), FullRun(c.inside)));
     }
 }
 
@@ -118,6 +105,8 @@ TEST(Ringtest, ReportLocationsTellTheFailuresApart) {
 }
 
 TEST(Ringtest, FaultsOfTheSurroundings) {
+    using transcript::ClosedInputMessage;
+    using transcript::ClosedOutputPipeMessage;
     using transcript::Input;
     using transcript::Options;
     using transcript::Output;
@@ -125,26 +114,18 @@ TEST(Ringtest, FaultsOfTheSurroundings) {
     // Output into a closed pipe: reported, not killed by a signal. The prompt
     // waits in the buffer, so the failure shows at the end of the run.
     auto r = RunProgram(kProgram, "0.3\n0.4\n\n", Options{Input::Bytes, Output::ClosedPipe});
-    EXPECT_TRUE(StoppedWith(r, "EInOutError", "I/O error 32"));
-
-    // A full disk: the lost final write is a failure, not a success.
-    r = RunProgram(kProgram, "0.3\n0.4\n\n", Options{Input::Bytes, Output::DevFull});
-    EXPECT_TRUE(StoppedWith(r, "EInOutError", "Disk full"));
+    EXPECT_TRUE(StoppedWith(r, "EInOutError", ClosedOutputPipeMessage()));
 
     // A failed write of pending output inside the failure stop replaces the
     // failure being reported.
     r = RunProgram(kProgram, "abc\n", Options{Input::Bytes, Output::ClosedPipe});
-    EXPECT_TRUE(StoppedWith(r, "EInOutError", "I/O error 32"));
+    EXPECT_TRUE(StoppedWith(r, "EInOutError", ClosedOutputPipeMessage()));
 
     // Standard input closed: the read fails with the system's number.
     r = RunProgram(kProgram, "", Options{Input::Closed, Output::Capture});
     EXPECT_EQ(r.out, kPromptX);
-    EXPECT_TRUE(StoppedWith(r, "EInOutError", "I/O error 9"));
-
-    // Standard input a directory.
-    r = RunProgram(kProgram, "", Options{Input::Directory, Output::Capture});
-    EXPECT_EQ(r.out, kPromptX);
-    EXPECT_TRUE(StoppedWith(r, "EInOutError", "I/O error 21"));
+    EXPECT_TRUE(StoppedWith(r, "EInOutError", ClosedInputMessage()));
+    // A full disk and a directory as standard input: posix_surroundings_test.cpp.
 }
 
 }  // namespace

@@ -3,44 +3,15 @@
 
 #include <array>
 
+#include "program_texts.h"
 #include "transcript.h"
 
 namespace {
 
 using namespace transcript;
+using namespace texts::typeshow;
 
 const std::string kProgram = TYPESHOW_PATH;
-const std::array<std::string, 6> kPrompts = {
-    Cp866("введите значение в переменную a из диапазона типа byte="),
-    Cp866("введите значение в переменную b из диапазона типа integer="),
-    Cp866("введите значение в переменную c из диапазона типа int64="),
-    Cp866("введите значение в переменную x типа real="),
-    Cp866("введите значение в переменную y из диапазона типа extended="),
-    Cp866("введите значение в переменную z из диапазона типа comp="),
-};
-const std::string kIntegers = Cp866("Вывод целых чисел в формате хрянения в памяти\r\n");
-const std::string kRealsHeld = Cp866("Вывод вещественных чисел в формате хранения в памяти\r\n");
-const std::string kRealsFixed = Cp866("Вывод вещественных чисел с заданной точностью\r\n");
-const std::string kSignOff = Cp866("Работу выполнила Ардовина А.А.\r\n");
-
-// The whole output of a run whose three result lines are these.
-std::string FullRun(const std::string& integers, const std::string& held, const std::string& fixed) {
-    return kPrompts[0] + kPrompts[1] + kPrompts[2] + "\r\n" + kIntegers + integers + "\r\n\r\n" +
-           kPrompts[3] + kPrompts[4] + kPrompts[5] + "\r\n" + kRealsHeld + held + "\r\n\r\n" +
-           kRealsFixed + fixed + "\r\n" + kSignOff;
-}
-
-// The output of a run stopped at answer n (0 = a, 5 = z): everything up to
-// and including that answer's prompt.
-std::string OutputUpToPrompt(int n, const std::string& integers = "a=0 b=0 c=0") {
-    std::string out;
-    for (int i = 0; i <= n; ++i) {
-        if (i == 3) out += "\r\n" + kIntegers + integers + "\r\n\r\n";
-        out += kPrompts[i];
-    }
-    return out;
-}
-
 std::string Answers(const std::array<const char*, 6>& answers) {
     std::string input;
     for (const char* a : answers) input += std::string(a) + "\r\n";
@@ -99,18 +70,15 @@ TEST(Typeshow, ResultLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answers[0] + std::string(" ") + c.answers[5]);
         const auto r = RunProgram(kProgram, Answers(c.answers));
-        EXPECT_EQ(r.out, FullRun(c.integers, c.held, c.fixed));
-        EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(RanToEnd(r, FullRun(c.integers, c.held, c.fixed)));
     }
 }
 
 TEST(Typeshow, EndOfInputGivesZerosAndNoWait) {
     const auto r = RunProgram(kProgram, "5\n");
-    EXPECT_EQ(r.out, FullRun("a=5 b=0 c=0",
-                             "x= 0.00000000000000E+0000 y= 0.00000000000000E+0000 z= 0.00000000000000E+0000",
-                             "x=0.000 y=0.000 z=0.000"));
-    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(RanToEnd(r, FullRun("a=5 b=0 c=0",
+                                    "x= 0.00000000000000E+0000 y= 0.00000000000000E+0000 z= 0.00000000000000E+0000",
+                                    "x=0.000 y=0.000 z=0.000")));
 }
 
 TEST(Typeshow, Failures) {

@@ -2,118 +2,36 @@
 // terminal would: wait for the prompt, type the answer, read the screen.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <iconv.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
-#include <map>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
+#include "spawn_posix.h"
 #include "transcript.h"
 
 namespace {
 
-using Environment = std::map<std::string, std::string>;
+using transcript::Environment;
+using transcript::TerminalSession;
 
-std::string Convert(std::string_view utf8, const char* charset) {
-    iconv_t cd = iconv_open(charset, "UTF-8");
+// `utf8` in the terminal's character set: code page 866 by the tests' own
+// table, any other set through iconv.
+std::string InCharset(std::string_view utf8, std::string_view charset) {
+    if (charset == "UTF-8") return std::string(utf8);
+    if (charset == "CP866") return transcript::Cp866(utf8);
+    iconv_t cd = iconv_open(std::string(charset).c_str(), "UTF-8");
     if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no converter");
     std::string out(utf8.size() * 4, '\0');
     char* src = const_cast<char*>(utf8.data());
     char* dst = out.data();
     std::size_t src_left = utf8.size(), dst_left = out.size();
-    iconv(cd, &src, &src_left, &dst, &dst_left);
+    const std::size_t converted = iconv(cd, &src, &src_left, &dst, &dst_left);
     iconv_close(cd);
+    if (converted == static_cast<std::size_t>(-1)) throw std::runtime_error("text not convertible");
     out.resize(out.size() - dst_left);
     return out;
 }
-
-// One program running on the slave side of a pseudo-terminal.
-class TerminalSession {
-public:
-    TerminalSession(const std::string& program, const Environment& env) {
-        int slave = -1;
-        if (openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
-        fcntl(master_, F_SETFD, FD_CLOEXEC);
-        fcntl(slave, F_SETFD, FD_CLOEXEC);
-        transcript::Surroundings surroundings;
-        surroundings.in_child = [&env] {
-            // A session of its own with the terminal as its controlling one,
-            // and exactly the given environment.
-            setsid();
-            ioctl(0, TIOCSCTTY, 0);
-            clearenv();
-            for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-        };
-        pid_ = transcript::Spawn(program, slave, slave, slave, surroundings);
-        close(slave);
-    }
-    ~TerminalSession() {
-        if (pid_ > 0 && status_ < 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        close(master_);
-    }
-
-    // Reads the screen until `text` has appeared after what was already
-    // matched; false when it does not come within a few seconds.
-    bool WaitFor(const std::string& text) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (;;) {
-            const std::size_t at = screen_.find(text, matched_);
-            if (at != std::string::npos) {
-                matched_ = at + text.size();
-                return true;
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0 || !ReadSome(static_cast<int>(left.count()))) return false;
-        }
-    }
-    // True when nothing more arrives within a short while.
-    bool Quiet() { return !ReadSome(200); }
-
-    void Type(std::string_view keys) { ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
-
-    int ExitStatus() {
-        while (ReadSome(2000)) {
-        }
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return status_;
-    }
-    const std::string& Screen() const { return screen_; }
-
-private:
-    bool ReadSome(int timeout_ms) {
-        pollfd p{master_, POLLIN, 0};
-        if (poll(&p, 1, timeout_ms) <= 0) return false;
-        char chunk[4096];
-        const ssize_t n = read(master_, chunk, sizeof chunk);
-        if (n <= 0) return false;  // EIO once the program has closed the terminal
-        // The terminal turns the programs' CR LF into CR CR LF and echoes an
-        // Enter as CR LF; the screen is kept with its CRs dropped.
-        for (ssize_t i = 0; i < n; ++i)
-            if (chunk[i] != '\r') screen_ += chunk[i];
-        return true;
-    }
-
-    pid_t pid_ = -1;
-    int master_ = -1;
-    int status_ = -1;
-    std::string screen_;
-    std::size_t matched_ = 0;
-};
 
 const Environment kUtf8 = {{"LANG", "C.UTF-8"}, {"TERM", "dumb"}};
 
@@ -130,7 +48,7 @@ TEST(Terminal, RingtestDialogueIsReadableInUtf8) {
     ASSERT_TRUE(s.WaitFor("Работу выполнила Ардовина А.А.\n")) << s.Screen();
     EXPECT_TRUE(s.Quiet());  // the closing pause waits for Enter
     s.Type("\n");
-    EXPECT_EQ(s.ExitStatus(), 0);
+    EXPECT_EQ(s.Finish().status, 0);
 }
 
 TEST(Terminal, TheReportIsReadableToo) {
@@ -139,7 +57,7 @@ TEST(Terminal, TheReportIsReadableToo) {
     s.Type("-2.5\n");
     ASSERT_TRUE(s.WaitFor("-2.5\n\nException EZeroDivide in module piecewise at ")) << s.Screen();
     ASSERT_TRUE(s.WaitFor(".\nFloating point division by zero.\n\n")) << s.Screen();
-    EXPECT_EQ(s.ExitStatus(), 1);
+    EXPECT_EQ(s.Finish().status, 1);
 }
 
 TEST(Terminal, TypeshowAndPiecewiseShowTheirLines) {
@@ -149,7 +67,7 @@ TEST(Terminal, TypeshowAndPiecewiseShowTheirLines) {
         s.Type("2\n");
         ASSERT_TRUE(s.WaitFor("2\n\ny=12.88\n")) << s.Screen();
         s.Type("\n");
-        EXPECT_EQ(s.ExitStatus(), 0);
+        EXPECT_EQ(s.Finish().status, 0);
     }
     TerminalSession s(TYPESHOW_PATH, kUtf8);
     const char* prompts[] = {"a из диапазона типа byte=", "b из диапазона типа integer=",
@@ -170,7 +88,7 @@ TEST(Terminal, TypeshowAndPiecewiseShowTheirLines) {
                           "Работу выполнила Ардовина А.А.\n"))
         << s.Screen();
     s.Type("\n");
-    EXPECT_EQ(s.ExitStatus(), 0);
+    EXPECT_EQ(s.Finish().status, 0);
 }
 
 TEST(Terminal, TheLocaleChoosesTheCharacterSet) {
@@ -189,23 +107,24 @@ TEST(Terminal, TheLocaleChoosesTheCharacterSet) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.charset);
         TerminalSession s(PRIMETEST_PATH, c.env);
-        ASSERT_TRUE(s.WaitFor(Convert("Введите значение X= ", c.charset))) << s.Screen();
+        ASSERT_TRUE(s.WaitFor(InCharset("Введите значение X= ", c.charset))) << s.Screen();
         s.Type("97\n");
-        ASSERT_TRUE(s.WaitFor(Convert("\nчисло X - простое\n", c.charset))) << s.Screen();
+        ASSERT_TRUE(s.WaitFor(InCharset("\nчисло X - простое\n", c.charset))) << s.Screen();
         s.Type("\n");
-        EXPECT_EQ(s.ExitStatus(), 0);
+        EXPECT_EQ(s.Finish().status, 0);
     }
 }
 
 TEST(Terminal, RedirectedOutputKeepsTheExactBytesWhateverTheLocale) {
-    // The same dialogue into a pipe, from a UTF-8 terminal session's locale.
-    setenv("LANG", "C.UTF-8", 1);
+    // The same dialogue into a pipe, in a UTF-8 terminal session's locale.
+    transcript::Surroundings utf8_session;
+    utf8_session.environment = Environment{{"LANG", "C.UTF-8"}};
     const auto r = transcript::RunProgram(RINGTEST_PATH, "0.3\n0.4\n\n",
-                                          {transcript::Input::Bytes, transcript::Output::Pipe});
-    EXPECT_EQ(r.out, transcript::Cp866("Введите значение абсциссы точки А x=Введите значение ординаты точки А y=\r\n"
-                                       "Точка А лежит в заштрихованной области\r\n"
-                                       "Работу выполнила Ардовина А.А.\r\n"));
-    EXPECT_EQ(r.status, 0);
+                                          {transcript::Input::Bytes, transcript::Output::Pipe}, utf8_session);
+    EXPECT_TRUE(transcript::RanToEnd(
+        r, transcript::Cp866("Введите значение абсциссы точки А x=Введите значение ординаты точки А y=\r\n"
+                             "Точка А лежит в заштрихованной области\r\n"
+                             "Работу выполнила Ардовина А.А.\r\n")));
 }
 
 }  // namespace
