@@ -16,6 +16,7 @@
 #include "../tests/x87_reference.h"
 #include "fuzz_support.h"
 #include "float80.h"
+#include "format80.h"
 
 namespace {
 
@@ -25,8 +26,8 @@ Float80 CanonicalAt(const std::uint8_t* bytes) {
     Float80 v{};
     std::memcpy(&v.significand, bytes, 8);
     std::memcpy(&v.sign_exponent, bytes + 8, 2);
-    constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
-    if ((v.sign_exponent & 0x7FFF) == 0) v.significand &= ~kIntegerBit;
+    using console::format80::kIntegerBit;
+    if ((v.sign_exponent & console::format80::kExponentAllOnes) == 0) v.significand &= ~kIntegerBit;
     else v.significand |= kIntegerBit;
     return v;
 }

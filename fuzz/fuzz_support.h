@@ -18,6 +18,7 @@
 #include <type_traits>
 
 #include "extended_values.h"
+#include "format80.h"
 #include "number_word.h"
 #include "shell.h"
 
@@ -141,9 +142,9 @@ inline Converted ConvertCatchingFaults(std::string_view word) {
 // Extended values by their bytes: significand in bytes 0-7 (integer bit
 // included), sign and biased exponent in bytes 8-9.
 
-constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
-constexpr unsigned kExponentAllOnes = 0x7FFF;
-constexpr int kExponentBias = 16383;
+using console::format80::kExponentAllOnes;
+using console::format80::kExponentBias;
+using console::format80::kIntegerBit;
 
 struct Fields {
     std::uint64_t significand;

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "float80.h"
+#include "format80.h"
 
 namespace x87 {
 
@@ -187,7 +188,7 @@ public:
     // A biased exponent for a normal value, from one of the interesting
     // regions.
     int NormalExponent() {
-        constexpr int kBias = 16383;
+        constexpr int kBias = console::format80::kExponentBias;
         switch (Below(8)) {
             case 0: return 1 + static_cast<int>(Below(80));                 // smallest normals
             case 1: return 0x7FFE - static_cast<int>(Below(80));            // largest

@@ -81,10 +81,10 @@ Rounded Round(int exponent, U128 significand) {
     return {kept, exponent, flags};
 }
 
-// Rounds (-1)^sign * significand * 2^(exponent - kBias - 127) to the extended
+// Rounds (-1)^sign * significand * 2^(exponent - kExponentBias - 127) to the extended
 // format. Requires bit 127 of `significand` set.
 inline Result RoundPack(unsigned sign, int exponent, U128 significand, unsigned flags) {
-    const Rounded r = Round<64, kMaxExponent>(exponent, significand);
+    const Rounded r = Round<64, kExponentAllOnes>(exponent, significand);
     return {Pack(sign, r.exponent, r.significand), flags | r.flags};
 }
 
@@ -110,10 +110,10 @@ Result AddSigned(Float80 a, Float80 b, unsigned negate_b) {
     const unsigned sign_a = SignOf(a), sign_b = SignOf(b) ^ negate_b;
     int exp_a = ExponentOf(a), exp_b = ExponentOf(b);
     // Step 1: NaNs and infinities.
-    if (exp_a == kMaxExponent || exp_b == kMaxExponent) [[unlikely]] {
+    if (exp_a == kExponentAllOnes || exp_b == kExponentAllOnes) [[unlikely]] {
         if (IsNan(a) || IsNan(b)) return PropagateNan(a, b, 0);
-        if (exp_a == kMaxExponent && exp_b == kMaxExponent && sign_a != sign_b) return {kIndefinite, kInvalid};
-        return {exp_a == kMaxExponent ? Infinity(sign_a) : Infinity(sign_b), flags};
+        if (exp_a == kExponentAllOnes && exp_b == kExponentAllOnes && sign_a != sign_b) return {kIndefinite, kInvalid};
+        return {exp_a == kExponentAllOnes ? Infinity(sign_a) : Infinity(sign_b), flags};
     }
     // Step 2: zeros. Of two zeros the sum is -0 only when both are -0; a zero
     // leaves the other operand as it is.
@@ -154,7 +154,7 @@ Result Mul(Float80 a, Float80 b) {
     const unsigned flags = DenormalFlag(a) | DenormalFlag(b);
     const unsigned sign = SignOf(a) ^ SignOf(b);
     // Step 1: NaNs, infinities (0 * infinity is invalid) and zeros.
-    if (ExponentOf(a) == kMaxExponent || ExponentOf(b) == kMaxExponent) [[unlikely]] {
+    if (ExponentOf(a) == kExponentAllOnes || ExponentOf(b) == kExponentAllOnes) [[unlikely]] {
         if (IsNan(a) || IsNan(b)) return PropagateNan(a, b, 0);
         if (a.significand == 0 || b.significand == 0) return {kIndefinite, kInvalid};
         return {Infinity(sign), flags};
@@ -164,13 +164,13 @@ Result Mul(Float80 a, Float80 b) {
     // bits long.
     const Unpacked x = Normalize(a), y = Normalize(b);
     const U128 product = U128{x.significand} * y.significand;
-    return NormalizeRoundPack(sign, x.exponent + y.exponent - kBias + 1, product, flags);
+    return NormalizeRoundPack(sign, x.exponent + y.exponent - kExponentBias + 1, product, flags);
 }
 
 Result Div(Float80 a, Float80 b) {
     const unsigned flags = DenormalFlag(a) | DenormalFlag(b);
     const unsigned sign = SignOf(a) ^ SignOf(b);
-    const bool a_special = ExponentOf(a) == kMaxExponent, b_special = ExponentOf(b) == kMaxExponent;
+    const bool a_special = ExponentOf(a) == kExponentAllOnes, b_special = ExponentOf(b) == kExponentAllOnes;
     // Step 1: NaNs, infinities and zeros: infinity/infinity and 0/0 are
     // invalid, a non-zero value over 0 divides by zero.
     if (a_special || b_special) [[unlikely]] {
@@ -197,7 +197,7 @@ Result Div(Float80 a, Float80 b) {
                                 : remainder < other  ? 1
                                 : remainder == other ? kIntegerBit
                                                      : kIntegerBit | 1;
-    const int exponent = x.exponent - y.exponent + kBias - (shorter ? 1 : 0);
+    const int exponent = x.exponent - y.exponent + kExponentBias - (shorter ? 1 : 0);
     return RoundPack(sign, exponent, U128{quotient} << 64 | below, flags);
 }
 
@@ -240,7 +240,7 @@ Float80 FromInt64(std::int64_t v) {
     const unsigned sign = v < 0 ? 1 : 0;
     const std::uint64_t magnitude = sign != 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
     const int shift = CountLeadingZeros(magnitude);
-    return Pack(sign, kBias + 63 - shift, magnitude << shift);
+    return Pack(sign, kExponentBias + 63 - shift, magnitude << shift);
 }
 
 namespace {
@@ -263,22 +263,22 @@ Result FromDouble(double d) {
     if (exponent == kDoubleMaxExponent) [[unlikely]] {
         if (fraction == 0) return {Infinity(sign), 0};
         // A NaN keeps its payload at the top of the significand.
-        const Float80 nan = Pack(sign, kMaxExponent, kIntegerBit | fraction << 11);
+        const Float80 nan = Pack(sign, kExponentAllOnes, kIntegerBit | fraction << 11);
         return PropagateNan(nan, 0);
     }
     if (exponent == 0) [[unlikely]] {
         if (fraction == 0) return {Zero(sign), 0};
         // fraction * 2^-1074, normalized.
         const int shift = CountLeadingZeros(fraction);
-        return {Pack(sign, kBias + 63 - 1074 - shift, fraction << shift), kDenormal};
+        return {Pack(sign, kExponentBias + 63 - 1074 - shift, fraction << shift), kDenormal};
     }
-    return {Pack(sign, exponent - kDoubleBias + kBias, kIntegerBit | fraction << 11), 0};
+    return {Pack(sign, exponent - kDoubleBias + kExponentBias, kIntegerBit | fraction << 11), 0};
 }
 
 DoubleResult ToDouble(Float80 v) {
     const std::uint64_t sign = std::uint64_t{SignOf(v)} << 63;
     const std::uint64_t all_ones = std::uint64_t{kDoubleMaxExponent} << 52;
-    if (ExponentOf(v) == kMaxExponent) [[unlikely]] {
+    if (ExponentOf(v) == kExponentAllOnes) [[unlikely]] {
         if (!IsNan(v)) return {DoubleOf(sign | all_ones), 0};
         // A NaN keeps the top of its payload, quieted.
         const std::uint64_t payload = (v.significand >> 11) & kDoubleFractionMask;
@@ -286,7 +286,7 @@ DoubleResult ToDouble(Float80 v) {
     }
     if (v.significand == 0) [[unlikely]] return {DoubleOf(sign), 0};
     const Unpacked x = Normalize(v);
-    const Rounded r = Round<53, kDoubleMaxExponent>(x.exponent - kBias + kDoubleBias, U128{x.significand} << 64);
+    const Rounded r = Round<53, kDoubleMaxExponent>(x.exponent - kExponentBias + kDoubleBias, U128{x.significand} << 64);
     const std::uint64_t bits = sign | std::uint64_t(static_cast<unsigned>(r.exponent)) << 52 |
                                (r.significand & kDoubleFractionMask);
     return {DoubleOf(bits), r.flags};
@@ -295,16 +295,16 @@ DoubleResult ToDouble(Float80 v) {
 namespace {
 
 // The integer part of |v| and the fraction's 64 bits (the lowest one
-// sticky). Requires v finite with a biased exponent below kBias + 63.
+// sticky). Requires v finite with a biased exponent below kExponentBias + 63.
 struct Split {
     std::uint64_t integer;
     std::uint64_t fraction;
 };
 inline Split SplitOf(Float80 v) {
     const int exponent = ExponentOf(v) + (ExponentOf(v) == 0);
-    // |v| = significand * 2^(exponent - kBias - 63); shifted so that the
+    // |v| = significand * 2^(exponent - kExponentBias - 63); shifted so that the
     // binary point lies between bits 63 and 64.
-    const U128 fixed = ShiftRightJam(U128{v.significand} << 64, kBias + 63 - exponent);
+    const U128 fixed = ShiftRightJam(U128{v.significand} << 64, kExponentBias + 63 - exponent);
     return {static_cast<std::uint64_t>(fixed >> 64), static_cast<std::uint64_t>(fixed)};
 }
 
@@ -315,11 +315,11 @@ inline std::uint64_t RoundUp(Split s) {
 
 // v rounded to int64, nearest-even.
 IntResult ToInt64(Float80 v) {
-    if (ExponentOf(v) == kMaxExponent) [[unlikely]] return {kIntegerIndefinite, kInvalid};
+    if (ExponentOf(v) == kExponentAllOnes) [[unlikely]] return {kIntegerIndefinite, kInvalid};
     const unsigned sign = SignOf(v);
     // From 2^63 on, only -2^63 itself fits.
-    if (ExponentOf(v) >= kBias + 63) [[unlikely]] {
-        if (sign != 0 && ExponentOf(v) == kBias + 63 && v.significand == kIntegerBit) return {INT64_MIN, 0};
+    if (ExponentOf(v) >= kExponentBias + 63) [[unlikely]] {
+        if (sign != 0 && ExponentOf(v) == kExponentBias + 63 && v.significand == kIntegerBit) return {INT64_MIN, 0};
         return {kIntegerIndefinite, kInvalid};
     }
     const Split s = SplitOf(v);
@@ -336,14 +336,14 @@ IntResult RoundToInt64(Float80 v) { return ToInt64(v); }
 Result RoundToIntegral(Float80 v) {
     if (IsNan(v)) [[unlikely]] return PropagateNan(v, 0);
     // Infinities, zeros and values from 2^63 on are integral already.
-    if (ExponentOf(v) >= kBias + 63 || v.significand == 0) return {v, 0};
+    if (ExponentOf(v) >= kExponentBias + 63 || v.significand == 0) return {v, 0};
     const unsigned flags = DenormalFlag(v);
     const Split s = SplitOf(v);
     const std::uint64_t magnitude = s.integer + RoundUp(s);  // at most 2^63
     const unsigned inexact = s.fraction != 0 ? kInexact : 0;
     if (magnitude == 0) return {Zero(SignOf(v)), flags | inexact};
     const int shift = CountLeadingZeros(magnitude);
-    return {Pack(SignOf(v), kBias + 63 - shift, magnitude << shift), flags | inexact};
+    return {Pack(SignOf(v), kExponentBias + 63 - shift, magnitude << shift), flags | inexact};
 }
 
 Float80 Negate(Float80 v) { return {v.significand, static_cast<std::uint16_t>(v.sign_exponent ^ 0x8000u)}; }

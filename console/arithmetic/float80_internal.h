@@ -5,29 +5,30 @@
 #include <cstdint>
 
 #include "float80.h"
+#include "format80.h"
 
 namespace console::soft::detail {
 
 __extension__ typedef unsigned __int128 U128;
 
-constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
-constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 62;
-constexpr int kBias = 16383;
-constexpr int kMaxExponent = 0x7FFF;
+using format80::kExponentAllOnes;
+using format80::kExponentBias;
+using format80::kIntegerBit;
+using format80::kQuietBit;
 
 // ---------------------------------------------------------------------------
 // Fields and classes of a canonical value.
 
 constexpr unsigned SignOf(Float80 v) { return v.sign_exponent >> 15; }
-constexpr int ExponentOf(Float80 v) { return v.sign_exponent & kMaxExponent; }
+constexpr int ExponentOf(Float80 v) { return v.sign_exponent & kExponentAllOnes; }
 constexpr Float80 Pack(unsigned sign, int exponent, std::uint64_t significand) {
     return {significand, static_cast<std::uint16_t>(sign << 15 | static_cast<unsigned>(exponent))};
 }
 
-constexpr bool IsNan(Float80 v) { return ExponentOf(v) == kMaxExponent && (v.significand << 1) != 0; }
+constexpr bool IsNan(Float80 v) { return ExponentOf(v) == kExponentAllOnes && (v.significand << 1) != 0; }
 constexpr bool IsSignalingNan(Float80 v) { return IsNan(v) && (v.significand & kQuietBit) == 0; }
 constexpr bool IsDenormal(Float80 v) { return ExponentOf(v) == 0 && v.significand != 0; }
-constexpr Float80 Infinity(unsigned sign) { return Pack(sign, kMaxExponent, kIntegerBit); }
+constexpr Float80 Infinity(unsigned sign) { return Pack(sign, kExponentAllOnes, kIntegerBit); }
 constexpr Float80 Zero(unsigned sign) { return Pack(sign, 0, 0); }
 
 // kDenormal when v is a denormal, else 0.
@@ -47,7 +48,7 @@ inline U128 ShiftRightJam(U128 v, int n) {
     return v >> n | ((v << (128 - n)) != 0);
 }
 
-// A finite non-zero value as significand * 2^(exponent - kBias - 63) with
+// A finite non-zero value as significand * 2^(exponent - kExponentBias - 63) with
 // the significand's bit 63 set; a denormal gets an exponent below 1.
 struct Unpacked {
     std::uint64_t significand;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "format80.h"
 #include "powers_of_ten.h"
 
 namespace console {
@@ -23,9 +24,9 @@ constexpr std::int32_t kMaxSignificant = 18;
 // The digit string holds D0..D18.
 constexpr std::int32_t kLastMadeDigit = 18;
 
-constexpr int kExponentBias = 16383;
-constexpr unsigned kExponentAllOnes = 0x7FFF;
-constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
+using format80::kExponentAllOnes;
+using format80::kExponentBias;
+using format80::kIntegerBit;
 constexpr std::uint64_t kTenPow18 = 1000000000000000000;
 constexpr extended kTenPow17 = extended::FromBits(0xB1A2BC2EC5000000, 0x4037);  // 10^17, exact
 
