@@ -334,6 +334,18 @@ TEST(Surroundings, TheReportNamesTheProgramFileWhole) {
     }
 }
 
+TEST(Surroundings, TheNameItIsStartedByIsNotTheModuleName) {
+    // A shell or a launcher may pass any name as argv[0]: a login shell's
+    // "-name", another path. The report names the program's own file.
+    for (const char* argv0 : {"-ringtest", "/usr/local/bin/other"}) {
+        SCOPED_TRACE(argv0);
+        Surroundings renamed;
+        renamed.argv0 = argv0;
+        const auto r = RunProgram(RINGTEST_PATH, "abc\n", {}, renamed);
+        EXPECT_TRUE(StoppedWith(r, "EInOutError", "Invalid numeric input"));
+    }
+}
+
 TEST(Surroundings, AProgramFileRemovedOrReplacedWhileItRunsKeepsItsName) {
     for (const bool replace : {false, true}) {
         SCOPED_TRACE(replace ? "replaced" : "removed");

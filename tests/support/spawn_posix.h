@@ -84,6 +84,7 @@ public:
         Whole,
     };
 
+    // Starts `program` with exactly `environment` as its variables.
     TerminalSession(const std::string& program, const Environment& environment, Attach attach = Attach::Whole,
                     Surroundings surroundings = {});
     ~TerminalSession();  // a program still running is killed
