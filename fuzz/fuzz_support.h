@@ -198,13 +198,7 @@ inline long double LD(console::extended v) { return testing_support::ToLongDoubl
 inline console::extended X(long double v) { return testing_support::Ext(v); }
 
 // The value in bytes, for messages: hex of bytes 9 down to 0.
-inline std::string HexOf(long double v) {
-    const Fields f = FieldsOf(v);
-    char out[40];
-    std::snprintf(out, sizeof out, "%04X:%016llX", (f.negative ? 0x8000u : 0u) | f.exponent,
-                  static_cast<unsigned long long>(f.significand));
-    return out;
-}
+inline std::string HexOf(long double v) { return testing_support::HexOf(testing_support::Ext(v)); }
 
 // ---------------------------------------------------------------------------
 // Standard input content in memory, read back through a Reader fed by a

@@ -13,15 +13,12 @@
 #include <ostream>
 #include <string>
 
+#include "extended_values.h"
 #include "x87_reference.h"
 
 namespace console::soft {
 
-void PrintTo(const Float80& v, std::ostream* out) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04X:%016llX", v.sign_exponent, static_cast<unsigned long long>(v.significand));
-    *out << text;
-}
+void PrintTo(const Float80& v, std::ostream* out) { *out << testing_support::HexOfBits(v.sign_exponent, v.significand); }
 
 namespace {
 
@@ -298,22 +295,22 @@ TEST(SoftExtendedX87Test, MatchesTheX87UnitBitForBit) {
     const std::uint64_t count = DifferentialCount();
     std::uint64_t seed = 0x5EED0F0080BEEFull;
     if (const char* text = std::getenv("SOFT_EXTENDED_DIFF_SEED")) seed = std::strtoull(text, nullptr, 0);
-    x87::OperandGenerator generator(seed);
-    const x87::X87Environment environment;
+    ::x87::OperandGenerator generator(seed);
+    const ::x87::X87Environment environment;
     std::uint64_t mismatches = 0;
-    std::uint64_t per_operation[x87::kOperationCount] = {};
+    std::uint64_t per_operation[::x87::kOperationCount] = {};
     const auto start = std::chrono::steady_clock::now();
     for (std::uint64_t n = 0; n < count; ++n) {
-        const auto op = static_cast<x87::Operation>(generator.Below(x87::kOperationCount));
-        const x87::Operands in = x87::Draw(generator);
+        const auto op = static_cast<::x87::Operation>(generator.Below(::x87::kOperationCount));
+        const ::x87::Operands in = ::x87::Draw(generator);
         ++per_operation[static_cast<unsigned>(op)];
-        const std::string mismatch = x87::Mismatch(op, in, x87::kFlagMask);
+        const std::string mismatch = ::x87::Mismatch(op, in, ::x87::kFlagMask);
         if (!mismatch.empty() && ++mismatches <= 20) ADD_FAILURE() << mismatch;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(mismatches, 0u) << "of " << count << " operations";
-    for (unsigned op = 0; op < x87::kOperationCount; ++op) {
-        EXPECT_GT(per_operation[op], count / (4 * x87::kOperationCount)) << x87::NameOf(static_cast<x87::Operation>(op));
+    for (unsigned op = 0; op < ::x87::kOperationCount; ++op) {
+        EXPECT_GT(per_operation[op], count / (4 * ::x87::kOperationCount)) << ::x87::NameOf(static_cast<::x87::Operation>(op));
     }
     std::printf("%llu operations (seed %#llx) against the x87 unit in %.2f s\n", static_cast<unsigned long long>(count),
                 static_cast<unsigned long long>(seed), seconds);
@@ -332,17 +329,17 @@ TEST(SoftExtendedX87Test, EdgeValuesInEveryPairing) {
         F(0x3FFE, 0x8000000000000000), F(0xBFFE, 0xC000000000000000), F(0x43FE, 0xFFFFFFFFFFFFFC00),
         F(0x3BCC, 0x8000000000000000), F(0x0001, 0xFFFFFFFFFFFFFFFF), F(0x3FFE, 0xFFFFFFFFFFFFFFFF),
     };
-    const x87::X87Environment environment;
+    const ::x87::X87Environment environment;
     int mismatches = 0;
-    for (unsigned op = 0; op < x87::kOperationCount; ++op) {
+    for (unsigned op = 0; op < ::x87::kOperationCount; ++op) {
         for (const Float80 a : values) {
             for (const Float80 b : values) {
-                x87::Operands in{};
+                ::x87::Operands in{};
                 in.a = a;
                 in.b = b;
                 in.d = DoubleOf(b.significand ^ a.sign_exponent);
                 in.i = static_cast<std::int64_t>(a.significand);
-                const std::string mismatch = x87::Mismatch(static_cast<x87::Operation>(op), in, x87::kFlagMask);
+                const std::string mismatch = ::x87::Mismatch(static_cast<::x87::Operation>(op), in, ::x87::kFlagMask);
                 if (!mismatch.empty() && ++mismatches <= 20) ADD_FAILURE() << mismatch;
             }
         }

@@ -16,6 +16,7 @@
 #include <string>
 #include <utility>
 
+#include "extended_values.h"
 #include "float80.h"
 #include "format80.h"
 
@@ -278,11 +279,7 @@ private:
     std::uint64_t state_;
 };
 
-inline std::string Hex(Float80 v) {
-    char out[32];
-    std::snprintf(out, sizeof out, "%04X:%016llX", v.sign_exponent, static_cast<unsigned long long>(v.significand));
-    return out;
-}
+inline std::string Hex(Float80 v) { return testing_support::HexOfBits(v.sign_exponent, v.significand); }
 
 
 // ---------------------------------------------------------------------------
@@ -372,10 +369,9 @@ inline std::string OperandsText(Operation op, const Operands& in) {
 }
 
 inline std::string OutcomeText(Outcome o, unsigned flag_mask) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%04X:%016llX flags %02X", o.high, static_cast<unsigned long long>(o.low),
-                  o.flags & flag_mask);
-    return buffer;
+    char flags[16];
+    std::snprintf(flags, sizeof flags, " flags %02X", o.flags & flag_mask);
+    return testing_support::HexOfBits(o.high, o.low) + flags;
 }
 
 // Runs `op` in software and on the x87 unit; returns "" when the results

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ostream>
+#include <string>
 
 #include "extended.h"
 
@@ -83,15 +84,25 @@ inline bool SameBits(extended a, extended b) {
     return fa.negative == fb.negative && fa.exponent == fb.exponent && fa.significand == fb.significand;
 }
 
+// The bits of an 80-bit value as every test and fuzzer prints them: the
+// sign and exponent, then the significand, "3FFF:8000000000000000" for 1.
+inline std::string HexOfBits(unsigned sign_exponent, std::uint64_t significand) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%04X:%016llX", sign_exponent & 0xFFFFu, static_cast<unsigned long long>(significand));
+    return text;
+}
+inline std::string HexOf(extended v) {
+    const console::ExtendedFields f = v.Fields();
+    return HexOfBits((f.negative ? 0x8000u : 0u) | f.exponent, f.significand);
+}
+
 }  // namespace testing_support
 
 namespace console {
 // How test failures show an extended value.
 inline std::ostream& operator<<(std::ostream& out, extended v) {
-    const ExtendedFields f = v.Fields();
-    char text[64];
-    std::snprintf(text, sizeof text, "%.21Lg [%04X:%016llX]", testing_support::ToLongDouble(v),
-                  (f.negative ? 0x8000u : 0u) | f.exponent, static_cast<unsigned long long>(f.significand));
-    return out << text;
+    char value[40];
+    std::snprintf(value, sizeof value, "%.21Lg", testing_support::ToLongDouble(v));
+    return out << value << " [" << testing_support::HexOf(v) << "]";
 }
 }  // namespace console
