@@ -120,9 +120,10 @@ pid_t SpawnWith(const std::string& program, int in, int out, int err, const Surr
     std::vector<char*> envp;
     if (surroundings.environment) {
         for (const auto& [name, value] : *surroundings.environment) variables.push_back(name + "=" + value);
-        // A sanitizer build's options go along with any environment: they
-        // keep the sanitizer's own signal handlers out of the program's way.
-        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
+        // A sanitizer build's options go along with any environment (they
+        // keep the sanitizer's own signal handlers out of the program's
+        // way), and so does a coverage build's profile file.
+        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LLVM_PROFILE_FILE"})
             if (const char* value = std::getenv(name); value != nullptr && !surroundings.environment->count(name))
                 variables.push_back(std::string(name) + "=" + value);
         for (std::string& variable : variables) envp.push_back(variable.data());
