@@ -59,6 +59,11 @@ TEST(Harness, CodePage866Texts) {
     EXPECT_THROW(Cp866("€"), std::invalid_argument);     // not in code page 866
     EXPECT_THROW(Cp866("\xD0"), std::invalid_argument);  // cut in the middle of a character
     EXPECT_EQ(Escaped(std::string("a\\\r\n\x8E\0", 6)), "a\\\\\\r\\n\\x8E\\x00");
+    // A file name as a Windows report shows it: what code page 866 lacks is "?".
+    EXPECT_EQ(ShownInCp866("кольцо.exe"), "\xAA\xAE\xAB\xEC\xE6\xAE.exe");
+    EXPECT_EQ(ShownInCp866("ring€test.exe"), "ring?test.exe");
+    EXPECT_EQ(ShownInCp866("\xF0\x9F\x98\x80.exe"), "?.exe");  // one character beyond the basic plane
+    EXPECT_THROW(ShownInCp866("\xD0"), std::invalid_argument);
 }
 
 }  // namespace

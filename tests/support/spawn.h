@@ -1,7 +1,8 @@
 // Starts a program file as a process with given standard input bytes and
 // collects its standard output, standard error and exit status. This is the
 // part every system has; one source per system implements it
-// (spawn_posix.cpp), and what only POSIX can set up is in spawn_posix.h.
+// (spawn_posix.cpp, spawn_windows.cpp), and what only one system can set up
+// is in its own header (spawn_posix.h, spawn_windows.h).
 #pragma once
 
 #include <cstddef>
@@ -26,7 +27,8 @@ struct Result {
     std::string program;   // its file name, as a report names it
     std::string out;
     std::string err;
-    int status = -1;       // exit status, or 128 + the number of the signal that ended it
+    int status = -1;       // exit status; on POSIX 128 + the number of a signal that ended it,
+                           // on Windows the code of an exception that ended it
     long max_rss_kib = 0;  // its peak resident memory; under an emulator, the emulator's
 };
 
@@ -41,8 +43,8 @@ Result RunProgram(const std::string& program, std::string_view input, Options op
 Result RunStreaming(const std::string& program, std::string_view head, char fill, std::size_t count,
                     std::string_view tail);
 
-// Whether the programs run under an emulator (a cross build): its memory and
-// start-up come on top of theirs.
+// Whether the programs run under an emulator (a cross build: qemu, or wine
+// for Windows): its memory and start-up come on top of theirs.
 bool Emulated();
 
 // The report's message for a failure of the surroundings, as this system

@@ -71,17 +71,31 @@ std::size_t FirstDifference(std::string_view a, std::string_view b) {
     return i;
 }
 
+// The code page 866 byte of `c`, or -1 when it has none.
+int Cp866Byte(char32_t c) {
+    if (c < 0x80) return static_cast<int>(c);
+    for (int i = 0; i < 128; ++i)
+        if (kUpperHalf[i] == c) return 0x80 + i;
+    return -1;
+}
+
 }  // namespace
 
 std::string Cp866(std::string_view utf8) {
     std::string result;
     for (std::size_t at = 0; at < utf8.size();) {
-        const char32_t c = NextCharacter(utf8, at);
-        int byte = c < 0x80 ? static_cast<int>(c) : -1;
-        for (int i = 0; i < 128 && byte < 0; ++i)
-            if (kUpperHalf[i] == c) byte = 0x80 + i;
+        const int byte = Cp866Byte(NextCharacter(utf8, at));
         if (byte < 0) throw std::invalid_argument("a character code page 866 does not have");
         result += static_cast<char>(byte);
+    }
+    return result;
+}
+
+std::string ShownInCp866(std::string_view utf8) {
+    std::string result;
+    for (std::size_t at = 0; at < utf8.size();) {
+        const int byte = Cp866Byte(NextCharacter(utf8, at));
+        result += byte < 0 ? '?' : static_cast<char>(byte);
     }
     return result;
 }

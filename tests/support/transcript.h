@@ -18,6 +18,12 @@ namespace transcript {
 // code page 866 lacks (a mistake in the test).
 std::string Cp866(std::string_view utf8);
 
+// A UTF-8 file name as a Windows report shows it: in code page 866, with
+// "?" for each character code page 866 lacks. Throws std::invalid_argument
+// for a name that is not UTF-8.
+//   "кольцо.exe" -> "\xAA\xAE\xAB\xEC\xE6\xAE.exe";  "ring€.exe" -> "ring?.exe"
+std::string ShownInCp866(std::string_view utf8);
+
 // Code page 866 bytes as UTF-8 text, as a UTF-8 terminal shows them.
 std::string Utf8FromCp866(std::string_view cp866);
 
