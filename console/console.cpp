@@ -60,6 +60,8 @@ FailureKind KindOf(ArithmeticFault fault) {
 }  // namespace
 
 void InitArithmetic() {
+    // The streams are opened and the final flush arranged once, however
+    // often the arithmetic is put (back) in force.
     static bool started = false;
     if (!started) {
         started = true;

@@ -140,8 +140,6 @@ std::string Describe(const console::RealWord& r, unsigned flags) {
 
 using fuzzing::Converted;
 
-Converted Convert(std::string_view word) { return fuzzing::ConvertCatchingFaults(word); }
-
 void CheckConversion(std::string_view word, const Converted& c) {
     using namespace fuzzing;
     const long double v = LD(c.word.value);
@@ -250,12 +248,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::UseMaskedArithmetic();
 
     fuzzing::CheckWordsOf(input, kLimit, [](std::string_view word, std::size_t index) {
-        const Converted first = Convert(word);
+        const Converted first = fuzzing::ConvertCatchingFaults(word);
         CheckConversion(word, first);
         // The first words of an input suffice for the rereading.
         if (index >= fuzzing::kWordsReread) return;
         fuzzing::RereadWord(word, kLimit, [&](std::string_view again) {
-            const Converted next = Convert(again);
+            const Converted next = fuzzing::ConvertCatchingFaults(again);
             Require(next.word.valid == first.word.valid && fuzzing::SameBits(fuzzing::LD(next.word.value), fuzzing::LD(first.word.value)),
                     "a reread word converts to the same bits", again,
                     [&] { return Describe(next.word, next.flags); });

@@ -44,17 +44,7 @@ std::string Ending(TerminalSession& s) {
 }
 
 TEST(Surroundings, AFullDiskIsAFailureNotASuccess) {
-    struct Case {
-        const char* program;
-        const char* input;
-    };
-    const Case cases[] = {
-        {PRIMETEST_PATH, "7\n\n"},
-        {TYPESHOW_PATH, "1\n2\n3\n4\n5\n6\n\n"},
-        {RINGTEST_PATH, "0.3\n0.4\n\n"},  // the lost final write
-        {ABSTABLE_PATH, "\n"},
-    };
-    for (const Case& c : cases) {
+    for (const texts::WholeRun& c : texts::kWholeRuns) {
         SCOPED_TRACE(c.program);
         Surroundings full;
         full.output_file = "/dev/full";
@@ -107,22 +97,8 @@ TEST(Surroundings, OutputClosedAfterSeveralLines) {
 // ---------------------------------------------------------------------------
 // What a parent, a shell or the system may hand a program.
 
-// Faults of the programs' own arithmetic, with what each wrote before it.
-struct Fault {
-    const char* program;
-    const char* input;
-    const char* kind;
-    const char* message;
-    std::string out;
-};
-const Fault kFaults[] = {
-    {PIECEWISE_PATH, "-2.5\n\n", "EZeroDivide", "Floating point division by zero", texts::piecewise::kPrompt + "\r\n"},
-    {PIECEWISE_PATH, "1e6000\n\n", "EInvalidOp", "Invalid floating point operation",
-     texts::piecewise::kPrompt + "\r\n"},
-    {RINGTEST_PATH, "1e400\n", "EOverflow", "Floating point overflow", kPromptX},
-    {TYPESHOW_PATH, "1\n2\n3\n4\n5\n9223372036854775808\n", "EInvalidOp", "Invalid floating point operation",
-     ""},
-};
+using texts::Fault;
+using texts::kFaults;
 
 void ExpectFaultsReportedWith(Sigfpe sigfpe) {
     for (const Fault& f : kFaults) {
@@ -131,9 +107,7 @@ void ExpectFaultsReportedWith(Sigfpe sigfpe) {
         surroundings.sigfpe = sigfpe;
         const auto r = RunProgram(f.program, f.input, {}, surroundings);
         EXPECT_TRUE(StoppedWith(r, f.kind, f.message));
-        if (!f.out.empty()) {
-            EXPECT_EQ(r.out, f.out);
-        }
+        EXPECT_EQ(r.out, f.out);
     }
 }
 

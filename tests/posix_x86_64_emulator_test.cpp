@@ -36,21 +36,7 @@ protected:
 };
 
 TEST_F(EmulatedX86, FaultsEndInTheReport) {
-    struct Case {
-        const char* program;
-        const char* input;
-        const char* kind;
-        const char* message;
-        std::string out;
-    };
-    const Case cases[] = {
-        {PIECEWISE_PATH, "-2.5\n", "EZeroDivide", "Floating point division by zero",
-         texts::piecewise::kPrompt + "\r\n"},
-        {RINGTEST_PATH, "1e400\n", "EOverflow", "Floating point overflow", texts::ringtest::kPromptX},
-        {TYPESHOW_PATH, "0\n0\n0\n0\n0\n9223372036854775808\n", "EInvalidOp", "Invalid floating point operation",
-         texts::typeshow::OutputUpToPrompt(5)},  // 2^63 stored into a comp
-    };
-    for (const Case& c : cases) {
+    for (const texts::Fault& c : texts::kFaults) {
         SCOPED_TRACE(std::string(c.program) + " " + Escaped(c.input));
         const auto r = RunProgram(c.program, c.input, {}, UnderTheEmulator());
         EXPECT_TRUE(StoppedWith(r, c.kind, c.message));

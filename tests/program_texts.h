@@ -66,4 +66,34 @@ inline std::string OutputUpToPrompt(int n, const std::string& integers = "a=0 b=
 
 }  // namespace typeshow
 
+// Answers that take each program through its whole dialogue.
+struct WholeRun {
+    const char* program;
+    const char* input;
+};
+inline const WholeRun kWholeRuns[] = {
+    {TYPESHOW_PATH, "1\n2\n3\n4\n5\n6\n\n"},
+    {RINGTEST_PATH, "0.3\n0.4\n\n"},
+    {PIECEWISE_PATH, "1\n\n"},
+    {ABSTABLE_PATH, "\n"},
+    {PRIMETEST_PATH, "7\n\n"},
+};
+
+// Faults of the programs' own arithmetic, with what each wrote before it.
+struct Fault {
+    const char* program;
+    const char* input;
+    const char* kind;
+    const char* message;
+    std::string out;
+};
+inline const Fault kFaults[] = {
+    {PIECEWISE_PATH, "-2.5\n\n", "EZeroDivide", "Floating point division by zero", piecewise::kPrompt + "\r\n"},
+    {PIECEWISE_PATH, "1e6000\n\n", "EInvalidOp", "Invalid floating point operation", piecewise::kPrompt + "\r\n"},
+    {RINGTEST_PATH, "1e400\n", "EOverflow", "Floating point overflow", ringtest::kPromptX},
+    // 2^63 stored into a comp.
+    {TYPESHOW_PATH, "0\n0\n0\n0\n0\n9223372036854775808\n", "EInvalidOp", "Invalid floating point operation",
+     typeshow::OutputUpToPrompt(5)},
+};
+
 }  // namespace texts

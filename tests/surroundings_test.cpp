@@ -81,18 +81,7 @@ TEST(Surroundings, OddInputBytes) {
 TEST(Surroundings, BrokenOutputs) {
     // Closed before the first prompt: the prompt waits in the buffer, and the
     // first write that fails is reported.
-    struct Case {
-        const char* program;
-        const char* input;
-    };
-    const Case cases[] = {
-        {RINGTEST_PATH, "0.3\n0.4\n\n"},
-        {TYPESHOW_PATH, "1\n2\n3\n4\n5\n6\n\n"},
-        {PRIMETEST_PATH, "7\n\n"},
-        {PIECEWISE_PATH, "1\n\n"},
-        {ABSTABLE_PATH, "\n"},
-    };
-    for (const Case& c : cases) {
+    for (const texts::WholeRun& c : texts::kWholeRuns) {
         SCOPED_TRACE(c.program);
         const auto r = RunProgram(c.program, c.input, Options{Input::Bytes, Output::ClosedPipe});
         EXPECT_TRUE(StoppedWith(r, "EInOutError", ClosedOutputPipeMessage()));

@@ -18,18 +18,8 @@ namespace {
 using namespace transcript;
 using namespace texts::ringtest;
 
-// Each program with answers that take it through its whole dialogue.
-struct WholeRun {
-    const char* program;
-    const char* input;
-};
-const WholeRun kWholeRuns[] = {
-    {TYPESHOW_PATH, "1\n2\n3\n4\n5\n6\n\n"},
-    {RINGTEST_PATH, "0.3\n0.4\n\n"},
-    {PIECEWISE_PATH, "1\n\n"},
-    {ABSTABLE_PATH, "\n"},
-    {PRIMETEST_PATH, "7\n\n"},
-};
+using texts::kWholeRuns;
+using texts::WholeRun;
 
 // The report for a handle that names nothing: ERROR_INVALID_HANDLE.
 constexpr const char* kInvalidHandle = "I/O error 6";

@@ -18,9 +18,6 @@ IoError pending;
 }  // namespace
 
 void Start() {
-    static bool started = false;
-    if (started) return;
-    started = true;
     const StandardStreams streams = OpenStandardStreams();
     input = Reader(streams.input, input_buffer, sizeof input_buffer);
     output = Writer(streams.output);

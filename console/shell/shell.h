@@ -123,7 +123,7 @@ private:
 // The process (process.cpp): standard input and output and the pending
 // error, in static storage.
 
-// Opens the system's standard streams, once; later calls do nothing.
+// Opens the system's standard streams. Called once, by the layer's start.
 void Start();
 
 Reader& Input();

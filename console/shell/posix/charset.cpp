@@ -61,6 +61,12 @@ CharsetName InstalledCodeset() {
 class Conversion {
 public:
     Conversion(const char* to, const char* from) : cd_(::iconv_open(to, from)) {}
+    // From `fallback` instead when iconv does not know `from`.
+    Conversion(const char* to, const char* from, const char* fallback) : Conversion(to, from) {
+        if (ready()) return;
+        cd_ = ::iconv_open(to, fallback);
+        fell_back_ = true;
+    }
     ~Conversion() {
         if (ready()) ::iconv_close(cd_);
     }
@@ -68,10 +74,12 @@ public:
     Conversion& operator=(const Conversion&) = delete;
 
     bool ready() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    bool fell_back() const { return fell_back_; }
     iconv_t get() const { return cd_; }
 
 private:
     iconv_t cd_;
+    bool fell_back_ = false;
 };
 
 }  // namespace
@@ -142,18 +150,16 @@ ModuleText ModuleNameToConsole(std::string_view name, const char* charset) {
     std::size_t ascii = 0;
     while (ascii < name.size() && static_cast<unsigned char>(name[ascii]) < 0x80) ++ascii;
     if (ascii == name.size()) {  // the common case: no conversion, no iconv
-        text.Append(name.substr(0, room));
+        text.Append({name.data(), name.size() < room ? name.size() : room});
         return text;
     }
 
     // A set iconv does not know is taken as UTF-8, as for terminals.
     const CharsetName user = charset == nullptr ? UserCharset() : CharsetName{};
     if (charset == nullptr) charset = user.bytes;
-    const Conversion named("CP866", charset);
-    const Conversion fallback("CP866", named.ready() ? "CP866" : "UTF-8");
-    const Conversion& conversion = named.ready() ? named : fallback;
     const std::string_view set(charset);
-    const bool utf8 = !named.ready() || set == "UTF-8" || set == "utf8" || set == "UTF8";
+    const Conversion conversion("CP866", charset, "UTF-8");
+    const bool utf8 = conversion.fell_back() || set == "UTF-8" || set == "utf8" || set == "UTF8";
     // Where a character ends that cannot be converted: a whole UTF-8
     // sequence, one byte in any other set.
     const auto skip = [&](const unsigned char* at, std::size_t left) -> std::size_t {
