@@ -17,7 +17,7 @@
 #include "extended_values.h"
 #include "number_text.h"
 #include "number_word.h"
-#include "posix.h"
+#include "posix_shell.h"
 #include "shell.h"
 
 namespace {
@@ -134,19 +134,14 @@ int LongLine() {
 }
 constexpr std::int64_t kLineBytes = (16 << 20) + 1;
 
-// The layer's own descriptor source, as the programs read standard input.
-long ReadFd(void* fd, unsigned char* buffer, std::size_t capacity, console::IoError* error) {
-    return console::shell::posix::ReadDescriptor(*static_cast<const int*>(fd), buffer, capacity, error);
-}
-
 void BM_LayerSkipLine(benchmark::State& state) {
     int fd = LongLine();
     for (auto _ : state) {
         lseek(fd, 0, SEEK_SET);
         static unsigned char buffer[65536];
-        console::shell::Reader reader({ReadFd, &fd}, buffer, sizeof buffer);
-        reader.SkipLine();
-        if (reader.Peek() != console::shell::Reader::kEnd || reader.TakeError().code != 0) std::abort();
+        // The layer's own descriptor source, as the programs read standard input.
+        console::shell::Reader reader({console::shell::posix::ReadDescriptor, &fd}, buffer, sizeof buffer);
+        if (reader.SkipLine().code != 0 || reader.Peek() != console::shell::Reader::kEnd) std::abort();
     }
     state.SetBytesProcessed(state.iterations() * kLineBytes);
 }

@@ -20,8 +20,11 @@
 #
 # Sanitizer builds keep the shared run-time: a static libstdc++ would put its
 # own operator new and delete into the program, ahead of the sanitizer's.
+#
+# A system whose linker has no shared libraries to leave out (WebAssembly's)
+# links everything statically already and takes none of these.
 function(console_program_link_options)
-  if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+  if(CMAKE_CXX_FLAGS MATCHES "-fsanitize" OR NOT CONSOLE_LINK_AS_NEEDED)
     return()
   endif()
   foreach(program ${ARGN})

@@ -16,20 +16,22 @@ namespace {
 constexpr integer kDefaultWidth = 23;
 constexpr IoError kInvalidNumericInput{106, false};
 
+// The pending error: set by a failed read or write, or by a word that is not
+// a number; a later failure replaces it; only CheckIo takes it.
+IoError pending;
+
 // A failed read or write leaves its error as the pending error.
 void Note(IoError error) {
-    if (error.code != 0) shell::SetPending(error);
+    if (error.code != 0) pending = error;
 }
 
 void Append(std::string_view bytes) { Note(shell::Output().Append(bytes)); }
 
 // Takes the next word into `word`; its length, 0 at end of input.
 std::size_t TakeWord(char* word, std::size_t limit) {
-    shell::Reader& input = shell::Input();
-    input.BeginOperation();
-    const std::size_t size = input.TakeWord(word, limit);
-    Note(input.TakeError());
-    return size;
+    const shell::Reader::Word taken = shell::Input().TakeWord(word, limit);
+    Note(taken.error);
+    return taken.size;
 }
 
 int64 ReadIntegerWord(int bits) {
@@ -37,25 +39,26 @@ int64 ReadIntegerWord(int bits) {
     const std::size_t size = TakeWord(word, kIntegerWordLimit);
     if (size == 0) return 0;
     int64 value = 0;
-    if (!ConvertIntegerWord({word, size}, bits, value)) shell::SetPending(kInvalidNumericInput);
+    if (!ConvertIntegerWord({word, size}, bits, value)) pending = kInvalidNumericInput;
     return value;
 }
 
+// The report's kind of each arithmetic fault, in ArithmeticFault's order.
+constexpr FailureKind kKindOfFault[] = {FailureKind::EInvalidOp, FailureKind::EZeroDivide, FailureKind::EOverflow};
+static_assert(static_cast<int>(ArithmeticFault::InvalidOperation) == 0 &&
+              static_cast<int>(ArithmeticFault::ZeroDivide) == 1 && static_cast<int>(ArithmeticFault::Overflow) == 2);
+
+MessageText MessageFor(IoError error) { return IoErrorMessage(error.code, error.system); }
+
 // The normal end's last step: pending output goes out, and a write that
-// fails there is reported like any other.
-void FlushAtExit() {
+// fails there is reported like any other, located at the place of this
+// flush in the layer.
+__attribute__((noinline)) void FlushAtEnd() {
     if (const IoError error = shell::Output().Flush(); error.code != 0)
-        FailStop(FailureKind::EInOutError, IoErrorMessage(error), shell::ImageOffset(reinterpret_cast<const void*>(&FlushAtExit)));
+        FailStop(FailureKind::EInOutError, MessageFor(error), shell::ImageOffset(CONSOLE_CALLER()));
 }
 
-FailureKind KindOf(ArithmeticFault fault) {
-    switch (fault) {
-        case ArithmeticFault::ZeroDivide: return FailureKind::EZeroDivide;
-        case ArithmeticFault::Overflow: return FailureKind::EOverflow;
-        case ArithmeticFault::InvalidOperation: break;
-    }
-    return FailureKind::EInvalidOp;
-}
+void FlushAtExit() { FlushAtEnd(); }
 
 }  // namespace
 
@@ -82,12 +85,7 @@ void WriteLineEnd() {
     FlushOutput();
 }
 
-void SkipLine() {
-    shell::Reader& input = shell::Input();
-    input.BeginOperation();
-    input.SkipLine();
-    Note(input.TakeError());
-}
+void SkipLine() { Note(shell::Input().SkipLine()); }
 
 void WriteInteger(integer value) { Append(IntegerText(value).view()); }
 
@@ -108,16 +106,17 @@ extended ReadReal() {
     const std::size_t size = TakeWord(word, kRealWordLimit);
     if (size == 0) return 0;
     const RealWord result = ConvertRealWord({word, size});
-    if (!result.valid) shell::SetPending(kInvalidNumericInput);
+    if (!result.valid) pending = kInvalidNumericInput;
     return result.value;
 }
 
 // Not inlined, so that its return address is the place just after the call
 // in the program.
 __attribute__((noinline)) void CheckIo() {
-    if (!shell::HasPending()) return;
-    const IoError error = shell::TakePending();
-    FailStop(FailureKind::EInOutError, IoErrorMessage(error), shell::ImageOffset(__builtin_return_address(0)));
+    if (pending.code == 0) return;
+    const IoError error = pending;
+    pending = {};
+    FailStop(FailureKind::EInOutError, MessageFor(error), shell::ImageOffset(CONSOLE_CALLER()));
 }
 
 void FailStop(FailureKind kind, std::string_view message, std::uint32_t location) {
@@ -128,18 +127,17 @@ void FailStop(FailureKind kind, std::string_view message, std::uint32_t location
     // output failure instead of the one in hand.
     MessageText io_message;
     if (const IoError error = shell::Output().Flush(); error.code != 0) {
-        io_message = IoErrorMessage(error);
+        io_message = MessageFor(error);
         kind = FailureKind::EInOutError;
         message = io_message.view();
-        shell::TakePending();
     }
     const ReportText report = ComposeReport(kind, shell::ModuleName(), location, message);
     shell::End(report.view());
 }
 
 void OnArithmeticFault(ArithmeticFault fault, const void* where) {
-    const FailureKind kind = KindOf(fault);
-    FailStop(kind, ArithmeticFaultMessage(kind), shell::ImageOffset(where));
+    const FailureKind kind = kKindOfFault[static_cast<int>(fault)];
+    FailStop(kind, FailureMessage(kind), shell::ImageOffset(where));
 }
 
 }  // namespace console

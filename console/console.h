@@ -13,7 +13,7 @@
 
 #include "extended.h"  // extended, real, comp; StoreReal, StoreComp
 #include "recode.h"    // Win1251, RecodeToConsole
-#include "failure.h"   // FailureKind
+#include "core/failure_kind.h"  // FailureKind
 
 namespace console {
 

@@ -14,29 +14,9 @@
 // extended(x) * x, because x * x alone would be double arithmetic.
 #pragma once
 
-#include <bit>
 #include <cstdint>
-#include <limits>
 
-#include "arithmetic/fault.h"
-
-namespace console {
-
-using real = double;        // a storage type: arithmetic is done in extended
-using comp = std::int64_t;  // filled by rounding an extended value
-
-static_assert(std::numeric_limits<real>::digits == 53 && std::numeric_limits<real>::is_iec559,
-              "real must be an IEEE double");
-
-// The fields of a value: the sign, the biased exponent (0x7FFF for
-// infinities and NaNs, 0 for zeros and denormals) and the significand.
-struct ExtendedFields {
-    bool negative;
-    unsigned exponent;
-    std::uint64_t significand;
-};
-
-}  // namespace console
+#include "arithmetic/extended_format.h"  // real, comp, ExtendedFields
 
 #if CONSOLE_SOFT_EXTENDED
 #include "arithmetic/checked_soft.h"

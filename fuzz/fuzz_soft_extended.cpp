@@ -16,7 +16,7 @@
 #include "../tests/x87_reference.h"
 #include "fuzz_support.h"
 #include "float80.h"
-#include "format80.h"
+#include "extended_format.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ Float80 CanonicalAt(const std::uint8_t* bytes) {
     Float80 v{};
     std::memcpy(&v.significand, bytes, 8);
     std::memcpy(&v.sign_exponent, bytes + 8, 2);
-    using console::format80::kIntegerBit;
-    if ((v.sign_exponent & console::format80::kExponentAllOnes) == 0) v.significand &= ~kIntegerBit;
+    using console::extended_format::kIntegerBit;
+    if ((v.sign_exponent & console::extended_format::kExponentAllOnes) == 0) v.significand &= ~kIntegerBit;
     else v.significand |= kIntegerBit;
     return v;
 }

@@ -18,7 +18,7 @@
 #include <type_traits>
 
 #include "extended_values.h"
-#include "format80.h"
+#include "extended_format.h"
 #include "number_word.h"
 #include "shell.h"
 
@@ -142,9 +142,9 @@ inline Converted ConvertCatchingFaults(std::string_view word) {
 // Extended values by their bytes: significand in bytes 0-7 (integer bit
 // included), sign and biased exponent in bytes 8-9.
 
-using console::format80::kExponentAllOnes;
-using console::format80::kExponentBias;
-using console::format80::kIntegerBit;
+using console::extended_format::kExponentAllOnes;
+using console::extended_format::kExponentBias;
+using console::extended_format::kIntegerBit;
 
 struct Fields {
     std::uint64_t significand;
@@ -206,8 +206,8 @@ inline std::string HexOf(long double v) { return testing_support::HexOf(testing_
 
 constexpr std::size_t kReaderCapacity = 4096;
 
-inline void RequireNoReadError(Reader& reader, std::string_view input) {
-    Require(reader.TakeError().code == 0, "reading from memory never fails", input);
+inline void RequireNoReadError(console::IoError error, std::string_view input) {
+    Require(error.code == 0, "reading from memory never fails", input);
 }
 
 // A reader over `content` held in memory. Whole, each read hands over as
@@ -317,13 +317,13 @@ FUZZ_PLUMBING inline std::string_view TakeWordFrom(Reader& reader, std::size_t l
     char* const end = room + kRoom;  // the first byte of the guard
     ASAN_UNPOISON_MEMORY_REGION(end - limit, limit);
     ASAN_POISON_MEMORY_REGION(room, kRoom - limit);
-    reader.BeginOperation();
-    const std::size_t size = reader.TakeWord(end - limit, limit);
+    const Reader::Word taken_word = reader.TakeWord(end - limit, limit);
+    const std::size_t size = taken_word.size;
     char* const word = end - size;
     if (size > 0) std::memmove(word, end - limit, size);
     ASAN_POISON_MEMORY_REGION(room, kRoom - size);
     const std::string_view taken(word, size);
-    RequireNoReadError(reader, taken);
+    RequireNoReadError(taken_word.error, taken);
     return taken;
 }
 
@@ -351,8 +351,7 @@ FUZZ_PLUMBING void CompareWithModel(Reader& reader, std::string_view input, std:
         if (word.empty()) break;
         CheckWordShape(word, limit, input);
         if (dialogue) {
-            reader.BeginOperation();
-            reader.SkipLine();
+            RequireNoReadError(reader.SkipLine(), input);
             model.SkipLine();
             Require(reader.Peek() == model.Next(), "SkipLine stops just after the line end", input, word);
         } else {
@@ -361,10 +360,9 @@ FUZZ_PLUMBING void CompareWithModel(Reader& reader, std::string_view input, std:
         }
         on_word(word, index);
     }
-    Require(reader.AtEnd(), "no word means end of input", input);
+    Require(reader.Peek() == Reader::kEnd, "no word means end of input", input);
     Require(TakeWordFrom(reader, limit).empty(), "end of input persists", input);
-    reader.BeginOperation();
-    reader.SkipLine();
+    RequireNoReadError(reader.SkipLine(), input);
     Require(reader.Peek() == Reader::kEnd, "end of input persists through SkipLine", input);
 }
 

@@ -27,7 +27,7 @@ TEST(IoErrorMessage, Table) {
         {106, "Invalid numeric input"}, {32, "I/O error 32"}, {1, "I/O error 1"},
         {12345, "I/O error 12345"},
     };
-    for (const Case& c : cases) EXPECT_EQ(IoErrorMessage({c.code, false}).view(), c.message);
+    for (const Case& c : cases) EXPECT_EQ(IoErrorMessage(c.code, false).view(), c.message);
 }
 
 TEST(ComposeReport, ThreeLinesEndedByCrLf) {
@@ -40,12 +40,16 @@ TEST(ComposeReport, ThreeLinesEndedByCrLf) {
               "Exception EOverflow in module m at 00000000.\r\nDone.\r\n\r\n");
     EXPECT_EQ(ComposeReport(FailureKind::EInvalidOp, "m", 0, "").view(),
               "Exception EInvalidOp in module m at 00000000.\r\n\r\n\r\n");
+    // Control bytes in the module name show as "?": the report stays three lines.
+    EXPECT_EQ(ComposeReport(FailureKind::EInOutError, "a\nb\rc\x1B[31md\x7F\x01", 1, "m").view(),
+              "Exception EInOutError in module a?b?c?[31md?? at 00000001.\r\nm.\r\n\r\n");
     // The longest module name and message still leave room for the whole report.
     const std::string name(255, 'n');
-    const ReportText long_report = ComposeReport(FailureKind::EInOutError, name, 0, IoErrorMessage({-2147483647, true}));
+    const ReportText long_report = ComposeReport(FailureKind::EInOutError, name, 0, IoErrorMessage(-2147483647, true));
     EXPECT_TRUE(long_report.view().ends_with("at 00000000.\r\nI/O error -2147483647.\r\n\r\n"));
 }
 
+#if GTEST_HAS_DEATH_TEST
 // The arithmetic environment in a child process: each fault ends it with
 // status 1 and its report; the silent conditions pass.
 extended Opaque(extended v) {
@@ -135,6 +139,7 @@ TEST(ArithmeticFaultsDeathTest, SilentConditionsPass) {
         },
         testing::ExitedWithCode(0), "");
 }
+#endif  // GTEST_HAS_DEATH_TEST
 
 }  // namespace
 }  // namespace console

@@ -49,8 +49,8 @@ TEST(HeaderExamples, PowersOfTen) {
 TEST(HeaderExamples, Report) {
     EXPECT_EQ(ComposeReport(FailureKind::EInOutError, "ringtest", 0x1A2B, "Invalid numeric input").view(),
               "Exception EInOutError in module ringtest at 00001A2B.\r\nInvalid numeric input.\r\n\r\n");
-    EXPECT_EQ(IoErrorMessage({101, false}).view(), "Disk full");
-    EXPECT_EQ(IoErrorMessage({32, true}).view(), "I/O error 32");
+    EXPECT_EQ(IoErrorMessage(101, false).view(), "Disk full");
+    EXPECT_EQ(IoErrorMessage(32, true).view(), "I/O error 32");
 }
 
 }  // namespace

@@ -453,9 +453,9 @@ TEST(RealFixedTextTest, KeepsWidthAndDecimalsForRandomValues) {
 }
 
 // Makes texts for every kind of value with invalid operation, division by
-// zero and overflow stopping the program, as in the programs, then exits
-// with 0.
-[[noreturn]] void MakeTextsWithFaultsStopping() {
+// zero and overflow stopping the program, as in the programs; returns the
+// texts' total length.
+std::size_t MakeTextsWithFaultsStopping() {
     InitArithmetic();  // the programs' arithmetic: a fault stops with status 1
     std::mt19937_64 rng(99);
     const extended specials[] = {0.0, -0.0, kInf, -kInf, kNan, kNegativeNan, kSignallingNan,
@@ -469,12 +469,18 @@ TEST(RealFixedTextTest, KeepsWidthAndDecimalsForRandomValues) {
         for (const integer decimals : {-1, 0, 3, 20, 1000})
             total += RealFixedText(v, 6, decimals).size;
     }
-    std::_Exit(total > 0 ? 0 : 2);
+    return total;
 }
 
+#if GTEST_HAS_DEATH_TEST
 TEST(NumberTextDeathTest, RaisesNoArithmeticFault) {
-    EXPECT_EXIT(MakeTextsWithFaultsStopping(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::_Exit(MakeTextsWithFaultsStopping() > 0 ? 0 : 2), ::testing::ExitedWithCode(0), "");
 }
+#else
+// Without a child process the faults would end this very test program,
+// with status 1: ctest then reports the whole binary as failed.
+TEST(NumberText, RaisesNoArithmeticFault) { EXPECT_GT(MakeTextsWithFaultsStopping(), 0u); }
+#endif
 
 // ---------------------------------------------------------------------------
 // The texts follow one another in the pending output with no separator.

@@ -69,6 +69,21 @@ TEST(Piecewise, FaultsStopBeforeAnyPartOfTheResultLine) {
     }
 }
 
+TEST(Piecewise, EachFaultingOperationReportsItsOwnPlace) {
+    // The store of z, the store of y and the division are three places of
+    // the program; a fault at each reports its own location, and the same
+    // place the same location whatever the value.
+    const auto location = [](const char* answer) {
+        return transcript::ReportLocation(RunProgram(kProgram, std::string(answer) + "\n").err);
+    };
+    const std::string store_z = location("1e308"), store_y = location("-1e308"), division = location("-2.5");
+    EXPECT_NE(store_z, store_y);
+    EXPECT_NE(store_z, division);
+    EXPECT_NE(store_y, division);
+    EXPECT_EQ(store_z, location("1.5e308"));
+    EXPECT_EQ(store_y, location("-1.5e308"));
+}
+
 TEST(Piecewise, AnswerFailures) {
     struct Case {
         const char* answer;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "posix.h"
+#include "posix_shell.h"
 
 namespace console::shell::posix {
 namespace {

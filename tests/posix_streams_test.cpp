@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "posix.h"
+#include "posix_shell.h"
 #include "shell.h"
 
 namespace console::shell::posix {
@@ -31,10 +31,6 @@ TEST(IoErrorForErrno, MapsOntoTheTableWhereTheyMeanTheSame) {
     for (const Case& c : cases) EXPECT_EQ(IoErrorForErrno(c.error), c.expected) << c.error;
 }
 
-long ReadFd(void* fd, unsigned char* buffer, std::size_t capacity, IoError* error) {
-    return ReadDescriptor(*static_cast<int*>(fd), buffer, capacity, error);
-}
-
 unsigned char buffer[16];
 
 struct Pipe {
@@ -53,16 +49,13 @@ struct Pipe {
 TEST(ReadDescriptor, AClosedWriterIsEndOfInputAndABadDescriptorAFailure) {
     Pipe p;
     p.Close(1);
-    Reader reader({ReadFd, &p.fds[0]}, buffer, sizeof buffer);
+    Reader reader({ReadDescriptor, &p.fds[0]}, buffer, sizeof buffer);
+    EXPECT_EQ(reader.SkipLine().code, 0);
     EXPECT_EQ(reader.Peek(), Reader::kEnd);
-    EXPECT_TRUE(reader.AtEnd());
-    EXPECT_EQ(reader.TakeError().code, 0);
 
     int bad = -1;
-    Reader failing({ReadFd, &bad}, buffer, sizeof buffer);
-    EXPECT_EQ(failing.Peek(), Reader::kEnd);
-    EXPECT_FALSE(failing.AtEnd());
-    EXPECT_EQ(failing.TakeError(), (IoError{EBADF, true}));
+    Reader failing({ReadDescriptor, &bad}, buffer, sizeof buffer);
+    EXPECT_EQ(failing.SkipLine(), (IoError{EBADF, true}));
 }
 
 TEST(ReadDescriptor, ANonBlockingDescriptorWithNoDataYetIsWaitedFor) {
@@ -77,12 +70,10 @@ TEST(ReadDescriptor, ANonBlockingDescriptorWithNoDataYetIsWaitedFor) {
         EXPECT_EQ(write(p.fds[1], "x\n", 2), 2);
         p.Close(1);
     });
-    Reader reader({ReadFd, &p.fds[0]}, buffer, sizeof buffer);
+    Reader reader({ReadDescriptor, &p.fds[0]}, buffer, sizeof buffer);
     char word[8];
-    EXPECT_EQ(std::string(word, reader.TakeWord(word, 8)), "0.3");
-    reader.SkipLine();
-    EXPECT_EQ(reader.TakeError().code, 0);
-    EXPECT_FALSE(reader.AtEnd());
+    EXPECT_EQ(std::string(word, reader.TakeWord(word, 8).size), "0.3");
+    EXPECT_EQ(reader.SkipLine().code, 0);
     EXPECT_EQ(reader.Peek(), Reader::kEnd);  // the writer closed: now the end
     feeder.join();
 }

@@ -291,6 +291,10 @@ TEST(Surroundings, TheReportNamesTheProgramFileWhole) {
     const Case cases[] = {
         {"кольцо", 0, Cp866("кольцо")},            // a Cyrillic file name, in UTF-8
         {"ring€test", 0, "ring?test"},              // a character code page 866 lacks
+        {"ring\ntest", 0, "ring?test"},             // control bytes would break the report's lines
+        {"ring\rtest", 0, "ring?test"},
+        {"ring\x1B[31mtest", 0, "ring?[31mtest"},    // or drive the terminal it is shown on
+        {"ring\x7Ftest", 0, "ring?test"},
         {"ringtest", 3, "ringtest"},                // a path of some 600 bytes
         {"ringtest", 25, "ringtest"},               // beyond what the system reads back
     };

@@ -63,7 +63,9 @@ public:
     }
     std::string Word(std::size_t limit) {
         char word[64];
-        return {word, reader_.TakeWord(word, limit)};
+        const Reader::Word taken = reader_.TakeWord(word, limit);
+        EXPECT_EQ(taken.error.code, 0);
+        return {word, taken.size};
     }
 
 private:
@@ -109,7 +111,6 @@ TEST(Reader, EndOfInputAt0x1AIsNeverConsumedAndPersists) {
     reader->SkipLine();
     EXPECT_EQ(reader.Word(32), "");
     EXPECT_EQ(reader->Peek(), Reader::kEnd);
-    EXPECT_TRUE(reader->AtEnd());
 }
 
 TEST(Reader, TakeWordSkipsBlanksAndStopsAtItsLimit) {
@@ -145,7 +146,7 @@ TEST(Reader, AFullWordDoesNotAskForTheNextByte) {
     ScriptedSource source{{{"1234"}, {"5"}}};
     Reader reader(source.AsSource(), small_buffer, sizeof small_buffer);
     char word[4];
-    EXPECT_EQ(reader.TakeWord(word, 4), 4u);
+    EXPECT_EQ(reader.TakeWord(word, 4).size, 4u);
     EXPECT_EQ(source.calls, 1);
 }
 
@@ -153,28 +154,25 @@ TEST(Reader, AFailedReadIsReportedAndEndsOnlyTheOperationInHand) {
     ScriptedSource source{{{"", kReadFailed}, {"", kReadFailed}, {"7\n"}}};
     Reader reader(source.AsSource(), small_buffer, sizeof small_buffer);
     char word[8];
-    EXPECT_EQ(reader.TakeWord(word, 8), 0u);
-    EXPECT_EQ(reader.TakeError(), kReadFailed);
-    EXPECT_EQ(reader.TakeError().code, 0);  // taken once
-    EXPECT_FALSE(reader.AtEnd());
-    reader.SkipLine();  // the failure still counts within the same operation
-    EXPECT_EQ(reader.TakeError().code, 0);
+    const Reader::Word failed = reader.TakeWord(word, 8);
+    EXPECT_EQ(failed.size, 0u);
+    EXPECT_EQ(failed.error, kReadFailed);
+    EXPECT_EQ(reader.Peek(), Reader::kEnd);  // still the operation in hand: no new read
     EXPECT_EQ(source.calls, 1);
-    reader.BeginOperation();
-    reader.SkipLine();  // the next operation reads again, and fails again
-    EXPECT_EQ(reader.TakeError(), kReadFailed);
-    reader.BeginOperation();
-    EXPECT_EQ(std::string(word, reader.TakeWord(word, 8)), "7");  // and then reads on
-    EXPECT_EQ(reader.TakeError().code, 0);
+    EXPECT_EQ(reader.SkipLine(), kReadFailed);  // the next operation reads again, and fails again
+    EXPECT_EQ(source.calls, 2);
+    const Reader::Word next = reader.TakeWord(word, 8);  // and then reads on
+    EXPECT_EQ(std::string(word, next.size), "7");
+    EXPECT_EQ(next.error.code, 0);
 }
 
 TEST(Reader, AReadThatDeliversNothingIsEndOfInputForGood) {
     ScriptedSource source{{}};
     Reader reader(source.AsSource(), small_buffer, sizeof small_buffer);
     EXPECT_EQ(reader.Peek(), Reader::kEnd);
-    EXPECT_TRUE(reader.AtEnd());
-    EXPECT_EQ(reader.TakeError().code, 0);
-    reader.BeginOperation();
+    EXPECT_EQ(reader.SkipLine().code, 0);
+    char word[8];
+    EXPECT_EQ(reader.TakeWord(word, 8).size, 0u);
     EXPECT_EQ(reader.Peek(), Reader::kEnd);
     EXPECT_EQ(source.calls, 1);  // never asked again
 }
@@ -184,10 +182,11 @@ TEST(Reader, PiecesOfAnyShapeMakeTheSameWords) {
     ScriptedSource source{{{"0."}, {"3 "}, {"x\r"}, {"\n-1"}, {"e2\n"}}};
     Reader reader(source.AsSource(), small_buffer, sizeof small_buffer);
     char word[8];
-    EXPECT_EQ(std::string(word, reader.TakeWord(word, 8)), "0.3");
-    reader.SkipLine();
-    EXPECT_EQ(std::string(word, reader.TakeWord(word, 8)), "-1e2");
-    EXPECT_EQ(reader.TakeError().code, 0);
+    EXPECT_EQ(std::string(word, reader.TakeWord(word, 8).size), "0.3");
+    EXPECT_EQ(reader.SkipLine().code, 0);
+    const Reader::Word second = reader.TakeWord(word, 8);
+    EXPECT_EQ(std::string(word, second.size), "-1e2");
+    EXPECT_EQ(second.error.code, 0);
 }
 
 }  // namespace

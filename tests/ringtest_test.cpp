@@ -98,7 +98,7 @@ TEST(Ringtest, ReportLocationsTellTheFailuresApart) {
     const auto bad_y = RunProgram(kProgram, "0\nabc\n");
     const auto bad_x_again = RunProgram(kProgram, "xyz\n");
     const auto overflow = RunProgram(kProgram, "1e400\n");
-    const auto location = [](const std::string& report) { return report.substr(report.find(" at ") + 4, 8); };
+    const auto location = transcript::ReportLocation;
     EXPECT_EQ(location(bad_x.err), location(bad_x_again.err));
     EXPECT_NE(location(bad_x.err), location(bad_y.err));
     EXPECT_NE(location(bad_x.err), location(overflow.err));

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "win32_shell.h"
+#include "windows_shell.h"
 
 namespace console::shell::windows {
 namespace {

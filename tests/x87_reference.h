@@ -18,7 +18,7 @@
 
 #include "extended_values.h"
 #include "float80.h"
-#include "format80.h"
+#include "extended_format.h"
 
 namespace x87 {
 
@@ -189,7 +189,7 @@ public:
     // A biased exponent for a normal value, from one of the interesting
     // regions.
     int NormalExponent() {
-        constexpr int kBias = console::format80::kExponentBias;
+        constexpr int kBias = console::extended_format::kExponentBias;
         switch (Below(8)) {
             case 0: return 1 + static_cast<int>(Below(80));                 // smallest normals
             case 1: return 0x7FFE - static_cast<int>(Below(80));            // largest

@@ -1,9 +1,13 @@
 // `extended` on the software 80-bit arithmetic (float80.h): each operation
 // runs out of line, checks the flags its result carries, and stops the
 // program there when invalid operation, division by zero or overflow is
-// raised. Included by extended.h only.
+// raised.
 #pragma once
 
+#include <bit>
+#include <cstdint>
+
+#include "extended_format.h"
 #include "float80.h"
 
 namespace console {

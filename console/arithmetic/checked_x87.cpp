@@ -1,5 +1,5 @@
 // The x87 unit's settings and the end of a checked operation that faulted.
-#include "extended.h"
+#include "checked_x87.h"
 
 namespace console {
 namespace {
@@ -16,16 +16,11 @@ void StartArithmetic() {
     asm volatile("fnclex\n\tfldcw %0" : : "m"(kControlWord) : "memory");
 }
 
-namespace x87 {
+namespace x87_status {
 
-// Invalid operation first, then division by zero, then overflow: an
-// operation that raises two reports the first.
 __attribute__((noinline, cold)) void Fault(unsigned short status) {
-    ArithmeticFault fault = ArithmeticFault::Overflow;
-    if (status & kInvalid) fault = ArithmeticFault::InvalidOperation;
-    else if (status & kZeroDivide) fault = ArithmeticFault::ZeroDivide;
-    OnArithmeticFault(fault, __builtin_return_address(0));
+    OnArithmeticFault(FirstFault(status), CONSOLE_CALLER());
 }
 
-}  // namespace x87
+}  // namespace x87_status
 }  // namespace console

@@ -7,48 +7,54 @@
 // programs just as the hardware does.
 //
 // Every operation that can raise one of those flags is checked, so none is
-// ever left standing: the flags a check sees are its own operation's.
-// Included by extended.h only.
+// ever left standing: the flags a check sees are its own operation's. Every
+// operation is forced inline, so its check stands in the statement that uses
+// it and a fault's location is that statement's own place.
 #pragma once
+
+#include <bit>
+#include <cstdint>
+#include <limits>
+
+#include "extended_format.h"
+#include "fault.h"
 
 static_assert(std::numeric_limits<long double>::digits == 64,
               "the x87 build needs long double to be the x87 format with a 64-bit significand");
 
+#define CONSOLE_INLINE inline __attribute__((always_inline))
+
 namespace console {
 
-namespace x87 {
-
-// Invalid operation, division by zero and overflow in the status word.
-constexpr unsigned short kInvalid = 0x01, kZeroDivide = 0x04, kOverflow = 0x08;
-constexpr unsigned short kFaults = kInvalid | kZeroDivide | kOverflow;
+namespace x87_status {
 
 // Ends the program for the faults raised in `status`. Out of line, so that
 // its return address is the place of the checked operation.
 [[noreturn]] void Fault(unsigned short status);
 
-inline void Check(unsigned short status) {
-    if (status & kFaults) [[unlikely]] Fault(status);
+CONSOLE_INLINE void Check(unsigned short status) {
+    if (status & kFaultFlags) [[unlikely]] Fault(status);
 }
 
 // `v`, just computed on the unit, after its check. The asm keeps the
 // computation in place: nothing the program does after it (a write, say)
 // can be moved before the check.
-inline long double Checked(long double v) {
+CONSOLE_INLINE long double Checked(long double v) {
     unsigned short status;
     asm volatile("fnstsw %0" : "=a"(status), "+t"(v) : : "memory");
     Check(status);
     return v;
 }
 
-}  // namespace x87
+}  // namespace x87_status
 
 class extended {
 public:
     extended() = default;
-    extended(int v) : v_(v) {}
-    extended(std::int64_t v) : v_(static_cast<long double>(v)) {}
-    explicit extended(std::uint64_t v) : v_(static_cast<long double>(v)) {}
-    extended(real v) : v_(x87::Checked(v)) {}  // a signaling NaN is invalid here
+    CONSOLE_INLINE extended(int v) : v_(v) {}
+    CONSOLE_INLINE extended(std::int64_t v) : v_(static_cast<long double>(v)) {}
+    CONSOLE_INLINE explicit extended(std::uint64_t v) : v_(static_cast<long double>(v)) {}
+    CONSOLE_INLINE extended(real v) : v_(x87_status::Checked(v)) {}  // a signaling NaN is invalid here
 
     static constexpr extended FromBits(std::uint64_t significand, std::uint16_t sign_exponent) {
         return Raw(std::bit_cast<long double>(Layout{significand, sign_exponent, {0, 0, 0}}));
@@ -58,45 +64,45 @@ public:
         return {(l.sign_exponent & 0x8000u) != 0, l.sign_exponent & 0x7FFFu, l.significand};
     }
 
-    friend extended operator+(extended a, extended b) { return Raw(x87::Checked(a.v_ + b.v_)); }
-    friend extended operator-(extended a, extended b) { return Raw(x87::Checked(a.v_ - b.v_)); }
-    friend extended operator*(extended a, extended b) { return Raw(x87::Checked(a.v_ * b.v_)); }
-    friend extended operator/(extended a, extended b) { return Raw(x87::Checked(a.v_ / b.v_)); }
-    extended operator-() const { return Raw(-v_); }
+    CONSOLE_INLINE friend extended operator+(extended a, extended b) { return Raw(x87_status::Checked(a.v_ + b.v_)); }
+    CONSOLE_INLINE friend extended operator-(extended a, extended b) { return Raw(x87_status::Checked(a.v_ - b.v_)); }
+    CONSOLE_INLINE friend extended operator*(extended a, extended b) { return Raw(x87_status::Checked(a.v_ * b.v_)); }
+    CONSOLE_INLINE friend extended operator/(extended a, extended b) { return Raw(x87_status::Checked(a.v_ / b.v_)); }
+    CONSOLE_INLINE extended operator-() const { return Raw(-v_); }
 
     // Equality is a quiet comparison (fucomi); order a signaling one
     // (fcomi), so that an ordered comparison with a NaN is an invalid
     // operation whatever instruction the compiler would have chosen.
-    friend bool operator==(extended a, extended b) { return Equal(a.v_, b.v_); }
-    friend bool operator!=(extended a, extended b) { return !Equal(a.v_, b.v_); }
-    friend bool operator<(extended a, extended b) { return Above(b.v_, a.v_); }
-    friend bool operator<=(extended a, extended b) { return AboveOrEqual(b.v_, a.v_); }
-    friend bool operator>(extended a, extended b) { return Above(a.v_, b.v_); }
-    friend bool operator>=(extended a, extended b) { return AboveOrEqual(a.v_, b.v_); }
+    CONSOLE_INLINE friend bool operator==(extended a, extended b) { return Equal(a.v_, b.v_); }
+    CONSOLE_INLINE friend bool operator!=(extended a, extended b) { return !Equal(a.v_, b.v_); }
+    CONSOLE_INLINE friend bool operator<(extended a, extended b) { return Above(b.v_, a.v_); }
+    CONSOLE_INLINE friend bool operator<=(extended a, extended b) { return AboveOrEqual(b.v_, a.v_); }
+    CONSOLE_INLINE friend bool operator>(extended a, extended b) { return Above(a.v_, b.v_); }
+    CONSOLE_INLINE friend bool operator>=(extended a, extended b) { return AboveOrEqual(a.v_, b.v_); }
 
     // The store to double rounds as the store into a `real` does; an
     // overflow is a fault at this store.
-    friend real StoreReal(extended v) {
+    CONSOLE_INLINE friend real StoreReal(extended v) {
         real r;
         unsigned short status;
         asm volatile("fstpl %0\n\tfnstsw %1" : "=m"(r), "=a"(status) : "t"(v.v_) : "st", "memory");
-        x87::Check(status);
+        x87_status::Check(status);
         return r;
     }
     // Nearest whole number, ties to even; a NaN, an infinity or a value
     // outside the 64-bit range is an invalid operation at this store.
-    friend comp StoreComp(extended v) {
+    CONSOLE_INLINE friend comp StoreComp(extended v) {
         comp r;
         unsigned short status;
         asm volatile("fistpll %0\n\tfnstsw %1" : "=m"(r), "=a"(status) : "t"(v.v_) : "st", "memory");
-        x87::Check(status);
+        x87_status::Check(status);
         return r;
     }
-    friend extended RoundToWhole(extended v) {
+    CONSOLE_INLINE friend extended RoundToWhole(extended v) {
         asm("frndint" : "+t"(v.v_));
-        return Raw(x87::Checked(v.v_));
+        return Raw(x87_status::Checked(v.v_));
     }
-    friend extended Abs(extended v) { return Raw(__builtin_fabsl(v.v_)); }
+    CONSOLE_INLINE friend extended Abs(extended v) { return Raw(__builtin_fabsl(v.v_)); }
 
 private:
     struct Layout {
@@ -109,33 +115,33 @@ private:
         e.v_ = v;
         return e;
     }
-    static bool Equal(long double x, long double y) {
+    CONSOLE_INLINE static bool Equal(long double x, long double y) {
         bool zero, unordered;
         unsigned short status;
         asm volatile("fucomi %%st(1), %%st\n\tfnstsw %2"
                      : "=@ccz"(zero), "=@ccp"(unordered), "=a"(status)
                      : "t"(x), "u"(y)
                      : "memory");
-        x87::Check(status);
+        x87_status::Check(status);
         return zero && !unordered;
     }
     // x > y and x >= y: both false for an unordered pair, which raises
     // invalid.
-    static bool Above(long double x, long double y) {
+    CONSOLE_INLINE static bool Above(long double x, long double y) {
         bool above;
         unsigned short status;
         asm volatile("fcomi %%st(1), %%st\n\tfnstsw %1" : "=@cca"(above), "=a"(status) : "t"(x), "u"(y) : "memory");
-        x87::Check(status);
+        x87_status::Check(status);
         return above;
     }
-    static bool AboveOrEqual(long double x, long double y) {
+    CONSOLE_INLINE static bool AboveOrEqual(long double x, long double y) {
         bool above_or_equal;
         unsigned short status;
         asm volatile("fcomi %%st(1), %%st\n\tfnstsw %1"
                      : "=@ccae"(above_or_equal), "=a"(status)
                      : "t"(x), "u"(y)
                      : "memory");
-        x87::Check(status);
+        x87_status::Check(status);
         return above_or_equal;
     }
 
@@ -143,3 +149,5 @@ private:
 };
 
 }  // namespace console
+
+#undef CONSOLE_INLINE

@@ -7,8 +7,22 @@ namespace console {
 
 enum class ArithmeticFault { InvalidOperation, ZeroDivide, Overflow };
 
+// The faults that end a program, as flags in the x87 status word's layout,
+// which the software arithmetic keeps too.
+inline constexpr unsigned kInvalidFlag = 0x01, kZeroDivideFlag = 0x04, kOverflowFlag = 0x08;
+inline constexpr unsigned kFaultFlags = kInvalidFlag | kZeroDivideFlag | kOverflowFlag;
+
+// The fault an operation that raised `flags` reports: invalid operation
+// first, then division by zero, then overflow. Requires a fault in `flags`.
+//   kZeroDivideFlag | kOverflowFlag -> ZeroDivide
+constexpr ArithmeticFault FirstFault(unsigned flags) {
+    if (flags & kInvalidFlag) return ArithmeticFault::InvalidOperation;
+    if (flags & kZeroDivideFlag) return ArithmeticFault::ZeroDivide;
+    return ArithmeticFault::Overflow;
+}
+
 // Ends the program for `fault`, raised by the operation at `where` (a code
-// address in the program). Defined by the layer's top as its failure stop.
+// place, CONSOLE_CALLER()). Defined by the layer's top as its failure stop.
 [[noreturn]] void OnArithmeticFault(ArithmeticFault fault, const void* where);
 
 // Puts the arithmetic's settings in force with no fault pending: 64-bit
@@ -18,3 +32,14 @@ enum class ArithmeticFault { InvalidOperation, ZeroDivide, Overflow };
 void StartArithmetic();
 
 }  // namespace console
+
+// The place in the program's code that called the function in hand: its
+// return address. A report's location is this place's offset in the image.
+// The one way the layer takes a place; it requires a function that is not
+// inlined. WebAssembly gives a program no code address it can read: there
+// it is null, and the report shows location 0.
+#if defined(__wasm__)
+#define CONSOLE_CALLER() (static_cast<const void*>(nullptr))
+#else
+#define CONSOLE_CALLER() (static_cast<const void*>(__builtin_return_address(0)))
+#endif

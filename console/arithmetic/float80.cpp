@@ -313,8 +313,9 @@ inline std::uint64_t RoundUp(Split s) {
     return static_cast<std::uint64_t>(s.fraction > kIntegerBit || (s.fraction == kIntegerBit && (s.integer & 1) != 0));
 }
 
-// v rounded to int64, nearest-even.
-IntResult ToInt64(Float80 v) {
+}  // namespace
+
+IntResult RoundToInt64(Float80 v) {
     if (ExponentOf(v) == kExponentAllOnes) [[unlikely]] return {kIntegerIndefinite, kInvalid};
     const unsigned sign = SignOf(v);
     // From 2^63 on, only -2^63 itself fits.
@@ -328,10 +329,6 @@ IntResult ToInt64(Float80 v) {
     const std::uint64_t bits = sign != 0 ? 0 - magnitude : magnitude;
     return {static_cast<std::int64_t>(bits), s.fraction != 0 ? kInexact : 0u};
 }
-
-}  // namespace
-
-IntResult RoundToInt64(Float80 v) { return ToInt64(v); }
 
 Result RoundToIntegral(Float80 v) {
     if (IsNan(v)) [[unlikely]] return PropagateNan(v, 0);

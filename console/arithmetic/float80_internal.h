@@ -5,16 +5,16 @@
 #include <cstdint>
 
 #include "float80.h"
-#include "format80.h"
+#include "extended_format.h"
 
 namespace console::soft::detail {
 
 __extension__ typedef unsigned __int128 U128;
 
-using format80::kExponentAllOnes;
-using format80::kExponentBias;
-using format80::kIntegerBit;
-using format80::kQuietBit;
+using extended_format::kExponentAllOnes;
+using extended_format::kExponentBias;
+using extended_format::kIntegerBit;
+using extended_format::kQuietBit;
 
 // ---------------------------------------------------------------------------
 // Fields and classes of a canonical value.

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "format80.h"
+#include "extended_format.h"
 #include "powers_of_ten.h"
 
 namespace console {
@@ -24,9 +24,9 @@ constexpr std::int32_t kMaxSignificant = 18;
 // The digit string holds D0..D18.
 constexpr std::int32_t kLastMadeDigit = 18;
 
-using format80::kExponentAllOnes;
-using format80::kExponentBias;
-using format80::kIntegerBit;
+using extended_format::kExponentAllOnes;
+using extended_format::kExponentBias;
+using extended_format::kIntegerBit;
 constexpr std::uint64_t kTenPow18 = 1000000000000000000;
 constexpr extended kTenPow17 = extended::FromBits(0xB1A2BC2EC5000000, 0x4037);  // 10^17, exact
 

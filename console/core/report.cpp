@@ -1,32 +1,45 @@
 // The failure report's text.
 #include "report.h"
 
+#include <iterator>
+
 #include "number_text.h"
 
 namespace console {
 
-std::string_view FailureKindName(FailureKind kind) {
-    switch (kind) {
-        case FailureKind::EInOutError: return "EInOutError";
-        case FailureKind::EInvalidOp: return "EInvalidOp";
-        case FailureKind::EZeroDivide: return "EZeroDivide";
-        case FailureKind::EOverflow: return "EOverflow";
-    }
-    return "Exception";
-}
+namespace {
 
-std::string_view ArithmeticFaultMessage(FailureKind kind) {
-    switch (kind) {
-        case FailureKind::EZeroDivide: return "Floating point division by zero";
-        case FailureKind::EOverflow: return "Floating point overflow";
-        default: return "Invalid floating point operation";
-    }
-}
+struct Failure {
+    FailureKind kind;
+    std::string_view name;
+    std::string_view message;
+};
 
-MessageText IoErrorMessage(IoError error) {
+// In FailureKind's order.
+constexpr Failure kFailures[] = {
+    {FailureKind::EInOutError, "EInOutError", ""},
+    {FailureKind::EInvalidOp, "EInvalidOp", "Invalid floating point operation"},
+    {FailureKind::EZeroDivide, "EZeroDivide", "Floating point division by zero"},
+    {FailureKind::EOverflow, "EOverflow", "Floating point overflow"},
+};
+
+constexpr bool InKindOrder() {
+    for (std::size_t i = 0; i < std::size(kFailures); ++i)
+        if (static_cast<std::size_t>(kFailures[i].kind) != i) return false;
+    return true;
+}
+static_assert(InKindOrder(), "kFailures is indexed by FailureKind");
+
+}  // namespace
+
+std::string_view FailureName(FailureKind kind) { return kFailures[static_cast<std::size_t>(kind)].name; }
+
+std::string_view FailureMessage(FailureKind kind) { return kFailures[static_cast<std::size_t>(kind)].message; }
+
+MessageText IoErrorMessage(int code, bool system) {
     MessageText text;
-    if (!error.system) {
-        switch (error.code) {
+    if (!system) {
+        switch (code) {
             case 2: text.Append("File not found"); return text;
             case 3: text.Append("Invalid filename"); return text;
             case 4: text.Append("Too many open files"); return text;
@@ -38,7 +51,7 @@ MessageText IoErrorMessage(IoError error) {
         }
     }
     text.Append("I/O error ");
-    text.Append(IntegerText(error.code).view());
+    text.Append(IntegerText(code).view());
     return text;
 }
 
@@ -49,9 +62,15 @@ ReportText ComposeReport(FailureKind kind, std::string_view module, std::uint32_
     for (int i = 0; i < 8; ++i) hex[i] = kHex[(location >> (28 - 4 * i)) & 0xF];
     ReportText report;
     report.Append("Exception ");
-    report.Append(FailureKindName(kind));
+    report.Append(FailureName(kind));
     report.Append(" in module ");
-    report.Append(module);
+    // A control byte in a file's name would break the report's lines or
+    // drive the terminal it is shown on: it shows as "?", as a character
+    // that code page 866 lacks does.
+    for (const char c : module) {
+        const auto b = static_cast<unsigned char>(c);
+        report.Append(b < 0x20 || b == 0x7F ? '?' : c);
+    }
     report.Append(" at ");
     report.Append({hex, 8});
     report.Append(".\r\n");

@@ -1,5 +1,5 @@
-// The process-wide state: standard input and output and the pending error,
-// in static storage, over the streams the system opens once.
+// The process-wide standard input and output, in static storage, over the
+// streams the system opens once.
 #include "shell.h"
 
 namespace console::shell {
@@ -13,12 +13,11 @@ unsigned char input_buffer[65536];
 Reader input(Source{NothingToRead, nullptr}, input_buffer, sizeof input_buffer);
 Writer output(Sink{NowhereToWrite, nullptr});
 bool output_is_console = false;
-IoError pending;
 
 }  // namespace
 
 void Start() {
-    const StandardStreams streams = OpenStandardStreams();
+    const StandardStreams streams = SetUpProcess();
     input = Reader(streams.input, input_buffer, sizeof input_buffer);
     output = Writer(streams.output);
     output_is_console = streams.output_is_console;
@@ -27,13 +26,5 @@ void Start() {
 Reader& Input() { return input; }
 Writer& Output() { return output; }
 bool OutputIsConsole() { return output_is_console; }
-
-void SetPending(IoError error) { pending = error; }
-bool HasPending() { return pending.code != 0; }
-IoError TakePending() {
-    const IoError error = pending;
-    pending = {};
-    return error;
-}
 
 }  // namespace console::shell

@@ -1,12 +1,12 @@
 // The byte reader and its end-of-input rules.
 #include <cstring>
 
-#include "shell.h"
+#include "reader.h"
 
 namespace console::shell {
 
 int Reader::PeekSlow() {
-    if (ended_ || failed_) return kEnd;
+    if (ended_ || error_.code != 0) return kEnd;
     if (pos_ < len_) {  // the byte in hand is 0x1A: input ends here for good
         ended_ = true;
         return kEnd;
@@ -18,16 +18,13 @@ int Reader::PeekSlow() {
         len_ = static_cast<std::size_t>(got);
         return Peek();
     }
-    if (got == 0) {
-        ended_ = true;
-    } else {
-        failed_ = true;
-        error_ = error;
-    }
+    if (got == 0) ended_ = true;
+    else error_ = error;
     return kEnd;
 }
 
-void Reader::SkipLine() {
+IoError Reader::SkipLine() {
+    error_ = {};
     // A line ends at its first LF. A CR followed by LF ends it at that LF
     // too, and a CR followed by anything else does not end it, so the CRs
     // need no look of their own: skip through the first LF, or up to end
@@ -40,16 +37,17 @@ void Reader::SkipLine() {
             if (const void* eof = std::memchr(start, 0x1A, span); eof != nullptr) {
                 pos_ += static_cast<std::size_t>(static_cast<const unsigned char*>(eof) - start);
                 ended_ = true;
-                return;
+                return {};
             }
             pos_ += span;
-            if (lf != nullptr) return;
+            if (lf != nullptr) return {};
         }
-        if (Peek() == kEnd) return;  // reads the next bytes, or finds the end
+        if (Peek() == kEnd) return error_;  // reads the next bytes, or finds the end
     }
 }
 
-std::size_t Reader::TakeWord(char* out, std::size_t limit) {
+Reader::Word Reader::TakeWord(char* out, std::size_t limit) {
+    error_ = {};
     int c = Peek();
     while (c != kEnd && IsBlank(static_cast<unsigned char>(c))) {
         Consume();
@@ -64,7 +62,7 @@ std::size_t Reader::TakeWord(char* out, std::size_t limit) {
         if (size == limit) break;
         c = Peek();
     }
-    return size;
+    return {size, error_};
 }
 
 }  // namespace console::shell

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "shell.h"
+#include "writer.h"
 
 namespace console::shell {
 

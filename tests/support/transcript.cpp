@@ -125,11 +125,13 @@ std::string Escaped(std::string_view bytes) {
 }
 
 std::string BaseName(const std::string& path) {
-#ifdef _WIN32
+    // The tests' paths hold no backslash but as Windows' separator.
     return path.substr(path.find_last_of("/\\") + 1);
-#else
-    return path.substr(path.rfind('/') + 1);
-#endif
+}
+
+std::string ReportLocation(const std::string& report) {
+    const std::size_t at = report.find(" at ");
+    return at == std::string::npos ? std::string() : report.substr(at + 4, 8);
 }
 
 bool IsReport(const std::string& report, std::string_view kind, std::string_view program,

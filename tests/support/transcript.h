@@ -40,6 +40,9 @@ std::string BaseName(const std::string& path);
 bool IsReport(const std::string& report, std::string_view kind, std::string_view program,
               std::string_view message);
 
+// The 8 hexadecimal digits of a report's location ("" when there are none).
+std::string ReportLocation(const std::string& report);
+
 // The program stopped with this report and exit status 1.
 testing::AssertionResult StoppedWith(const Result& result, std::string_view kind, std::string_view message);
 

@@ -7,7 +7,7 @@
 #include <iconv.h>
 #include <langinfo.h>
 
-#include "posix.h"
+#include "posix_shell.h"
 
 namespace console::shell::posix {
 namespace {

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "posix.h"
+#include "posix_shell.h"
 
 // The program's own name, defined by each program's build; a binary without
 // one (a test) falls back to "program".

@@ -12,8 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "posix.h"
-#include "shell.h"
+#include "posix_shell.h"
+#include "system.h"
 
 extern "C" char __executable_start[];  // the first byte of the loaded program image
 
@@ -57,10 +57,6 @@ TerminalTable terminal_table;
 Device output_device{STDOUT_FILENO, nullptr};
 Device error_device{STDERR_FILENO, nullptr};
 
-long ReadInput(void*, unsigned char* buffer, std::size_t capacity, IoError* error) {
-    return ReadDescriptor(STDIN_FILENO, buffer, capacity, error);
-}
-
 IoError WriteOutput(void* device, const char* bytes, std::size_t size) {
     return WriteToDevice(*static_cast<const Device*>(device), bytes, size);
 }
@@ -89,6 +85,7 @@ void PrepareTerminals() {
 }
 
 ModuleText module_name;
+int input_fd = STDIN_FILENO;
 
 }  // namespace
 
@@ -125,7 +122,8 @@ IoError WriteToDevice(const Device& device, const char* bytes, std::size_t size)
     return WriteAll(device.fd, out, used);
 }
 
-long ReadDescriptor(int fd, unsigned char* buffer, std::size_t capacity, IoError* error) {
+long ReadDescriptor(void* fd_context, unsigned char* buffer, std::size_t capacity, IoError* error) {
+    const int fd = *static_cast<const int*>(fd_context);
     for (;;) {
         const ssize_t got = ::read(fd, buffer, capacity);
         if (got >= 0) return static_cast<long>(got);
@@ -142,7 +140,7 @@ long ReadDescriptor(int fd, unsigned char* buffer, std::size_t capacity, IoError
 
 }  // namespace posix
 
-StandardStreams OpenStandardStreams() {
+StandardStreams SetUpProcess() {
     // A write into a closed pipe or past the file-size limit must fail and
     // be reported, not end the program unseen.
     posix::Ignore(SIGPIPE);
@@ -154,13 +152,15 @@ StandardStreams OpenStandardStreams() {
 
     posix::module_name = posix::ModuleNameToConsole(posix::ProgramFileName(), nullptr);
 
-    return {Source{posix::ReadInput, nullptr}, Sink{posix::WriteOutput, &posix::output_device}, output_is_console};
+    return {Source{posix::ReadDescriptor, &posix::input_fd}, Sink{posix::WriteOutput, &posix::output_device},
+            output_is_console};
 }
 
 std::string_view ModuleName() { return posix::module_name.view(); }
 
-std::uint32_t ImageOffset(const void* address) {
-    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address) -
+std::uint32_t ImageOffset(const void* place) {
+    if (place == nullptr) return 0;
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(place) -
                                       reinterpret_cast<std::uintptr_t>(__executable_start));
 }
 

@@ -1,5 +1,5 @@
 // The module name in code page 866, from the UTF-16 name the system gives.
-#include "win32_shell.h"
+#include "windows_shell.h"
 
 namespace console::shell::windows {
 

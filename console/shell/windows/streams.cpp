@@ -10,8 +10,8 @@
 #define NOMINMAX
 #include <windows.h>
 
-#include "shell.h"
-#include "win32_shell.h"
+#include "system.h"
+#include "windows_shell.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;  // the first byte of the loaded program image
 
@@ -93,7 +93,7 @@ IoError WriteOutput(void* device, const char* bytes, std::size_t size) {
 
 // The program file's name, from the system; "program" in the unlikely case
 // that the system cannot say.
-void FixModuleName() {
+void RecordModuleName() {
     static wchar_t path[32768];
     const DWORD size = GetModuleFileNameW(nullptr, path, sizeof path / sizeof path[0]);
     if (size == 0 || size >= sizeof path / sizeof path[0]) {
@@ -130,7 +130,7 @@ void BuildConsoleTable(ConsoleTable& table) {
 
 }  // namespace windows
 
-StandardStreams OpenStandardStreams() {
+StandardStreams SetUpProcess() {
     // GetStdHandle gives null for a handle the parent did not pass; a read
     // or write on it fails with the system's own error number, which the
     // report shows, as a closed descriptor does elsewhere.
@@ -140,15 +140,16 @@ StandardStreams OpenStandardStreams() {
     windows::BuildConsoleTable(windows::console_table);
     windows::output_device = {output, windows::IsConsole(output)};
     windows::error_device = {error, windows::IsConsole(error)};
-    windows::FixModuleName();
+    windows::RecordModuleName();
     return {Source{windows::ReadInput, input}, Sink{windows::WriteOutput, &windows::output_device},
             windows::output_device.console};
 }
 
 std::string_view ModuleName() { return windows::module_name.view(); }
 
-std::uint32_t ImageOffset(const void* address) {
-    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address) -
+std::uint32_t ImageOffset(const void* place) {
+    if (place == nullptr) return 0;
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(place) -
                                       reinterpret_cast<std::uintptr_t>(&__ImageBase));
 }
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "failure.h"
+#include "io_error.h"
 #include "text.h"
 
 namespace console::shell::posix {
@@ -39,10 +39,11 @@ struct Device {
 // write that makes no progress is a failure, not a loop.
 IoError WriteToDevice(const Device& device, const char* bytes, std::size_t size);
 
-// Reads what is there, 1..capacity bytes: 0 at end of input (nothing more,
-// or a broken pipe), -1 with `*error` for a failed read. Interrupted reads
-// are retried; a non-blocking descriptor with no data yet is waited for.
-long ReadDescriptor(int fd, unsigned char* buffer, std::size_t capacity, IoError* error);
+// A source's read over the descriptor that `fd` points to (an int): reads
+// what is there, 1..capacity bytes; 0 at end of input (nothing more, or a
+// broken pipe), -1 with `*error` for a failed read. Interrupted reads are
+// retried; a non-blocking descriptor with no data yet is waited for.
+long ReadDescriptor(void* fd, unsigned char* buffer, std::size_t capacity, IoError* error);
 
 // --- Character sets (charset.cpp): the one place that converts between
 // the locale's character set and code page 866, through iconv.

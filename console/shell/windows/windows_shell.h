@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "failure.h"
+#include "io_error.h"
 #include "text.h"
 
 namespace console::shell::windows {
