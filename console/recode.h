@@ -3,8 +3,10 @@
 //   Win1251("Работу")                  -> D0 E0 E1 EE F2 F3
 //   RecodeToConsole(Win1251("Работу")) -> 90 A0 A1 AE E2 E3
 //
-// Both run at compile time for the programs' literals, so a message costs
-// nothing at run time and needs no heap.
+// Win1251 runs at compile time only (consteval): the source's UTF-8 never
+// reaches a program. RecodeToConsole is constexpr: an optimised build folds
+// it into the literal, and an unoptimised one (the coverage build) runs it
+// at run time over the fixed-size text, still without heap.
 #pragma once
 
 #include <cstddef>

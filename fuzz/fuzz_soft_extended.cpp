@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "../tests/x87_reference.h"
+#include "x87_reference.h"
 #include "fuzz_support.h"
 #include "float80.h"
 #include "extended_format.h"

@@ -206,7 +206,7 @@ TEST(Surroundings, TightMemoryLimitsNeedNoHeap) {
     if (!kMeasuresMemory || Emulated()) GTEST_SKIP() << "the sanitizers and the emulator need far more address space";
     const std::pair<int, rlim_t> limits[] = {
         {RLIMIT_AS, rlim_t{4} << 20},
-        {RLIMIT_DATA, rlim_t{256} << 10},
+        {RLIMIT_DATA, rlim_t{160} << 10},
     };
     for (const auto& limit : limits) {
         SCOPED_TRACE(limit.first == RLIMIT_AS ? "address space" : "data");

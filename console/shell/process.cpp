@@ -9,7 +9,9 @@ namespace {
 long NothingToRead(void*, unsigned char*, std::size_t, IoError*) { return 0; }
 IoError NowhereToWrite(void*, const char*, std::size_t) { return {}; }
 
-unsigned char input_buffer[65536];
+// 16 KiB: skipping a long line runs as fast as with 64 KiB (memchr over the
+// page cache's copy), and a run needs 48 KiB less of its data limit.
+unsigned char input_buffer[16384];
 Reader input(Source{NothingToRead, nullptr}, input_buffer, sizeof input_buffer);
 Writer output(Sink{NowhereToWrite, nullptr});
 bool output_is_console = false;
