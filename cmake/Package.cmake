@@ -7,8 +7,6 @@
 
 include(GNUInstallDirs)
 
-set(CONSOLE_PACKAGE_NAME console-exercises)
-set(CONSOLE_PACKAGE_VERSION 1.0.0)
 
 # One page describes all five programs; each program's name is a symbolic
 # link to it. Debian wants pages gzip-compressed with -9 and without a time

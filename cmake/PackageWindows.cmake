@@ -3,8 +3,6 @@
 # programs (one static .exe each, nothing else needed), README.txt for
 # Windows users and the licence as LICENSE.txt. Unpacked anywhere, the
 # programs start from that folder.
-set(CONSOLE_PACKAGE_NAME console-exercises)
-set(CONSOLE_PACKAGE_VERSION 1.0.0)
 
 # Both texts go in with CR LF line ends, whatever the sources have: a .txt
 # file on Windows has them, and `type` and `more` in cmd, Notepad before

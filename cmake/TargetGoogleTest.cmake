@@ -7,9 +7,26 @@ if(NOT EXISTS ${GOOGLETEST_SOURCE_DIR}/CMakeLists.txt)
 endif()
 
 set(INSTALL_GTEST OFF)  # nothing of it is installed with the programs
+# A target without threads (WebAssembly's) gets GoogleTest without them.
+find_package(Threads QUIET)
+if(NOT Threads_FOUND)
+  set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+endif()
+# Nor can it redirect its standard streams (no dup), which GoogleTest's
+# output capture needs; the tests use none.
+include(CheckSymbolExists)
+check_symbol_exists(dup2 "unistd.h" CONSOLE_TARGET_HAS_DUP2)
 add_subdirectory(${GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 # Its sources are not held to this project's warnings.
 set_target_properties(gtest gtest_main PROPERTIES COMPILE_OPTIONS "")
+# A target built without exceptions (WebAssembly's) builds GoogleTest
+# without them too, although its own build asks for them.
+if(CMAKE_CXX_FLAGS MATCHES "-fno-exceptions")
+  set_target_properties(gtest gtest_main PROPERTIES COMPILE_OPTIONS -fno-exceptions)
+endif()
+if(NOT CONSOLE_TARGET_HAS_DUP2)
+  target_compile_definitions(gtest PUBLIC GTEST_HAS_STREAM_REDIRECTION=0)
+endif()
 
 # GoogleTest's build names its libraries GTest::gtest and GTest::gtest_main
 # already; an empty package file where find_package looks first makes

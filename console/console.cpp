@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "fault.h"
 #include "number_text.h"
 #include "number_word.h"
 #include "report.h"

@@ -1,0 +1,189 @@
+// The standard streams on WASI's descriptors 0, 1 and 2, the module name from
+// argv[0], and the end of the process. Everything goes through WASI preview
+// 1's own calls (fd_read, fd_write, fd_filestat_get, args_get,
+// args_sizes_get, proc_exit) and nothing else: the module needs no file
+// system, no clock and no environment from its host.
+//
+// Files and pipes receive the programs' code page 866 bytes exactly. A
+// character device is a console, today a UTF-8 terminal or a terminal on a
+// web page: its bytes pass through code page 866's characters as UTF-8.
+#include <wasi/api.h>
+
+#include "code_page_866.h"
+#include "system.h"
+#include "text.h"
+#include "wasi_shell.h"
+
+// The program's own name, defined by each program's build; a module without
+// one (a test) falls back to "program".
+extern "C" const char console_program_name[] __attribute__((weak));
+
+namespace console::shell {
+namespace wasi {
+namespace {
+
+constexpr __wasi_fd_t kInput = 0, kOutput = 1, kError = 2;
+
+// Linux's number for each WASI error number, 1..76; 0 where Linux has none.
+constexpr unsigned char kLinuxErrno[] = {
+    0,   7,   13,  98,  99,  97, 11, 114, 9,  74,  16, 125, 10, 103, 111, 104, 35, 89, 33,  122,
+    17,  14,  27,  113, 43,  84, 115, 4,  22,  5,   106, 21, 40, 24,  31,  90,  72, 36, 100, 102,
+    101, 23,  105, 19,  2,   8,  37,  67,  12, 42,  92,  28, 38, 107, 20,  39,  131, 88, 95, 25,
+    6,   75,  130, 1,   32,  71, 93,  91,  34, 30,  29,  3,  116, 110, 26, 18,  0,
+};
+static_assert(sizeof kLinuxErrno == __WASI_ERRNO_NOTCAPABLE + 1);
+
+// A standard descriptor to write to; on a console, as UTF-8.
+struct Device {
+    __wasi_fd_t fd;
+    bool console;
+};
+
+Device output_device{kOutput, false};
+Device error_device{kError, false};
+__wasi_fd_t input_fd = kInput;
+Text<256> module_name;
+
+bool IsConsole(__wasi_fd_t fd) {
+    __wasi_filestat_t stat{};
+    return __wasi_fd_filestat_get(fd, &stat) == __WASI_ERRNO_SUCCESS &&
+           stat.filetype == __WASI_FILETYPE_CHARACTER_DEVICE;
+}
+
+IoError WriteAll(__wasi_fd_t fd, const char* bytes, std::size_t size) {
+    while (size > 0) {
+        const __wasi_ciovec_t piece{reinterpret_cast<const std::uint8_t*>(bytes), size};
+        __wasi_size_t written = 0;
+        const __wasi_errno_t error = __wasi_fd_write(fd, &piece, 1, &written);
+        if (error == __WASI_ERRNO_INTR) continue;
+        if (error != __WASI_ERRNO_SUCCESS) return IoErrorForWasiError(error);
+        // A write that takes nothing of a non-empty request would be tried
+        // forever: it is a failure of the device.
+        if (written == 0) return IoErrorForWasiError(__WASI_ERRNO_IO);
+        bytes += written;
+        size -= written;
+    }
+    return {};
+}
+
+IoError WriteToDevice(const Device& device, const char* bytes, std::size_t size) {
+    if (!device.console) return WriteAll(device.fd, bytes, size);
+    char out[1024];
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (used + 3 > sizeof out) {
+            if (const IoError error = WriteAll(device.fd, out, used); error.code != 0) return error;
+            used = 0;
+        }
+        used += Utf8Of866(static_cast<unsigned char>(bytes[i]), out + used);
+    }
+    return WriteAll(device.fd, out, used);
+}
+
+IoError WriteOutput(void* device, const char* bytes, std::size_t size) {
+    return WriteToDevice(*static_cast<const Device*>(device), bytes, size);
+}
+
+long ReadInput(void* fd, unsigned char* buffer, std::size_t capacity, IoError* error) {
+    const __wasi_iovec_t piece{buffer, capacity};
+    for (;;) {
+        __wasi_size_t got = 0;
+        const __wasi_errno_t failure = __wasi_fd_read(*static_cast<const __wasi_fd_t*>(fd), &piece, 1, &got);
+        if (failure == __WASI_ERRNO_SUCCESS) return static_cast<long>(got);
+        if (failure == __WASI_ERRNO_INTR) continue;
+        if (failure == __WASI_ERRNO_PIPE) return 0;  // a broken pipe is the end of input
+        *error = IoErrorForWasiError(failure);
+        return -1;
+    }
+}
+
+// The module's name: the last component of argv[0] as the host passed it,
+// else the built-in name. WASI passes arguments as UTF-8, so a name beyond
+// ASCII becomes code page 866 through the table read backwards.
+void RecordModuleName() {
+    static char storage[4096];
+    static char* argv[64];
+    __wasi_size_t count = 0, size = 0;
+    std::string_view name;
+    if (__wasi_args_sizes_get(&count, &size) == __WASI_ERRNO_SUCCESS && count >= 1 &&
+        count <= sizeof argv / sizeof argv[0] && size <= sizeof storage &&
+        __wasi_args_get(reinterpret_cast<std::uint8_t**>(argv), reinterpret_cast<std::uint8_t*>(storage)) ==
+            __WASI_ERRNO_SUCCESS)
+        name = BaseName(argv[0]);
+    if (name.empty()) name = &console_program_name != nullptr ? console_program_name : "program";
+
+    module_name = {};
+    const std::size_t room = sizeof module_name.bytes - 1;
+    for (std::size_t i = 0; i < name.size() && module_name.size < room;) {
+        const auto lead = static_cast<unsigned char>(name[i]);
+        if (lead < 0x80) {
+            module_name.Append(static_cast<char>(lead));
+            ++i;
+            continue;
+        }
+        // One UTF-8 sequence: its length from the lead byte, its character
+        // looked up among code page 866's; "?" when it has none there.
+        std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (i + length > name.size()) length = name.size() - i;
+        char shown = '?';
+        for (unsigned b = 0x80; b < 0x100; ++b) {
+            char utf8[3];
+            const std::size_t n = Utf8Of866(static_cast<unsigned char>(b), utf8);
+            if (n == length && name.substr(i, n) == std::string_view(utf8, n)) {
+                shown = static_cast<char>(b);
+                break;
+            }
+        }
+        module_name.Append(shown);
+        i += length;
+    }
+}
+
+}  // namespace
+
+IoError IoErrorForWasiError(std::uint16_t error) {
+    const int linux_errno = error < sizeof kLinuxErrno ? kLinuxErrno[error] : 0;
+    switch (error) {
+        case __WASI_ERRNO_NOENT: return {2, false};
+        case __WASI_ERRNO_NAMETOOLONG: return {3, false};
+        case __WASI_ERRNO_MFILE:
+        case __WASI_ERRNO_NFILE: return {4, false};
+        case __WASI_ERRNO_ACCES:
+        case __WASI_ERRNO_PERM: return {5, false};
+        case __WASI_ERRNO_NOSPC:
+        case __WASI_ERRNO_DQUOT: return {101, false};
+        default: return {linux_errno != 0 ? linux_errno : error, true};
+    }
+}
+
+std::string_view BaseName(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+    return path;
+}
+
+}  // namespace wasi
+
+// WASI has no signals: a write into a closed pipe comes back as an error by
+// itself.
+StandardStreams SetUpProcess() {
+    wasi::output_device.console = wasi::IsConsole(wasi::kOutput);
+    wasi::error_device.console = wasi::IsConsole(wasi::kError);
+    wasi::RecordModuleName();
+    return {Source{wasi::ReadInput, &wasi::input_fd}, Sink{wasi::WriteOutput, &wasi::output_device},
+            wasi::output_device.console};
+}
+
+std::string_view ModuleName() { return wasi::module_name.view(); }
+
+// WebAssembly gives a program no code address it can read: every place is
+// null, and the location 0.
+std::uint32_t ImageOffset(const void*) { return 0; }
+
+void End(std::string_view report) {
+    // A failure to write the report has nowhere to be reported.
+    wasi::WriteToDevice(wasi::error_device, report.data(), report.size());
+    __wasi_proc_exit(1);
+}
+
+}  // namespace console::shell
