@@ -43,7 +43,7 @@ std::string Ending(TerminalSession& s) {
            "\"";
 }
 
-TEST(Surroundings, AFullDiskIsAFailureNotASuccess) {
+TEST(PosixSurroundings, AFullDiskIsAFailureNotASuccess) {
     for (const texts::WholeRun& c : texts::kWholeRuns) {
         SCOPED_TRACE(c.program);
         Surroundings full;
@@ -53,7 +53,7 @@ TEST(Surroundings, AFullDiskIsAFailureNotASuccess) {
     }
 }
 
-TEST(Surroundings, ADirectoryAsStandardInput) {
+TEST(PosixSurroundings, ADirectoryAsStandardInput) {
     Surroundings directory;
     directory.input_file = "/";
     const auto r = RunProgram(RINGTEST_PATH, "", {}, directory);
@@ -61,7 +61,7 @@ TEST(Surroundings, ADirectoryAsStandardInput) {
     EXPECT_TRUE(StoppedWith(r, "EInOutError", "I/O error 21"));
 }
 
-TEST(Surroundings, OutputClosedAfterSeveralLines) {
+TEST(PosixSurroundings, OutputClosedAfterSeveralLines) {
     // abstable writes its table in 128-byte pieces. The reader takes the
     // first two and goes away while the program waits at its closing pause;
     // the last piece then fails, and the report says so.
@@ -111,19 +111,19 @@ void ExpectFaultsReportedWith(Sigfpe sigfpe) {
     }
 }
 
-TEST(Surroundings, ABlockedSigfpeStillEndsInTheReport) {
+TEST(PosixSurroundings, ABlockedSigfpeStillEndsInTheReport) {
     // A signal mask survives exec; a blocked fault would kill the program
     // with its output lost.
     ExpectFaultsReportedWith(Sigfpe::Blocked);
 }
 
-TEST(Surroundings, AnIgnoredSigfpeStillEndsInTheReport) {
+TEST(PosixSurroundings, AnIgnoredSigfpeStillEndsInTheReport) {
     // An ignored signal survives exec too; the program's faults are its own
     // all the same.
     ExpectFaultsReportedWith(Sigfpe::Ignored);
 }
 
-TEST(Surroundings, AFileSizeLimitIsAnOutputFailureNotADeath) {
+TEST(PosixSurroundings, AFileSizeLimitIsAnOutputFailureNotADeath) {
     // Past the limit a write fails with EFBIG instead of raising SIGXFSZ;
     // everything up to the limit is kept.
     const auto whole = RunProgram(ABSTABLE_PATH, "");
@@ -150,7 +150,7 @@ TEST(Surroundings, AFileSizeLimitIsAnOutputFailureNotADeath) {
     }
 }
 
-TEST(Surroundings, NonBlockingInputFedSlowlyIsWaitedFor) {
+TEST(PosixSurroundings, NonBlockingInputFedSlowlyIsWaitedFor) {
     // Another process sharing the pipe made it non-blocking: "no data yet"
     // is neither a failure nor the end of input. Each piece is written only
     // once the program has taken everything before it and waits for more.
@@ -175,7 +175,7 @@ TEST(Surroundings, NonBlockingInputFedSlowlyIsWaitedFor) {
     close(err);
 }
 
-TEST(Surroundings, NonBlockingOutputThatIsFullIsWaitedFor) {
+TEST(PosixSurroundings, NonBlockingOutputThatIsFullIsWaitedFor) {
     // The pipe is full before the program starts: its first write finds no
     // room (EAGAIN) and must wait until the reader drains it.
     int out[2];
@@ -199,7 +199,7 @@ TEST(Surroundings, NonBlockingOutputThatIsFullIsWaitedFor) {
     close(err);
 }
 
-TEST(Surroundings, TightMemoryLimitsNeedNoHeap) {
+TEST(PosixSurroundings, TightMemoryLimitsNeedNoHeap) {
     // /bin/true runs with about 2.5 MiB of address space and 120 KiB of data;
     // the programs keep everything in static storage and run under limits
     // little above that.
@@ -282,7 +282,7 @@ std::string InvalidInputReport(const std::string& cp866_name) {
     return "Exception EInOutError in module " + cp866_name + " at ";
 }
 
-TEST(Surroundings, TheReportNamesTheProgramFileWhole) {
+TEST(PosixSurroundings, TheReportNamesTheProgramFileWhole) {
     struct Case {
         const char* name;
         int depth;
@@ -312,7 +312,7 @@ TEST(Surroundings, TheReportNamesTheProgramFileWhole) {
     }
 }
 
-TEST(Surroundings, TheNameItIsStartedByIsNotTheModuleName) {
+TEST(PosixSurroundings, TheNameItIsStartedByIsNotTheModuleName) {
     // A shell or a launcher may pass any name as argv[0]: a login shell's
     // "-name", another path. The report names the program's own file.
     for (const char* argv0 : {"-ringtest", "/usr/local/bin/other"}) {
@@ -324,7 +324,7 @@ TEST(Surroundings, TheNameItIsStartedByIsNotTheModuleName) {
     }
 }
 
-TEST(Surroundings, AProgramFileRemovedOrReplacedWhileItRunsKeepsItsName) {
+TEST(PosixSurroundings, AProgramFileRemovedOrReplacedWhileItRunsKeepsItsName) {
     for (const bool replace : {false, true}) {
         SCOPED_TRACE(replace ? "replaced" : "removed");
         const ProgramCopy copy(RINGTEST_PATH, "ringcopy");
@@ -345,7 +345,7 @@ std::string WithoutEmulatorNote(std::string err) {
     return err;
 }
 
-TEST(Surroundings, ASigfpeSentByAnotherProcessIsNotAFault) {
+TEST(PosixSurroundings, ASigfpeSentByAnotherProcessIsNotAFault) {
     // Only the program's own arithmetic is reported; a sent SIGFPE has the
     // signal's default action, as any other signal.
     Surroundings no_core;
@@ -359,7 +359,7 @@ TEST(Surroundings, ASigfpeSentByAnotherProcessIsNotAFault) {
     EXPECT_EQ(WithoutEmulatorNote(r.err), "");
 }
 
-TEST(Surroundings, ASigfpeSentToAProgramThatIgnoresItChangesNothing) {
+TEST(PosixSurroundings, ASigfpeSentToAProgramThatIgnoresItChangesNothing) {
     // The parent ignores SIGFPE, and the program inherits that: a SIGFPE
     // sent at a prompt or at the closing pause is dropped, and the dialogue
     // goes on to its end.

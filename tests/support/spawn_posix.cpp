@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cerrno>
 #include <csignal>
 #include <fstream>
@@ -72,11 +73,28 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// The build's emulator, as PROGRAM_LAUNCHER gives it: words separated by
-// blanks (empty on a native build).
+// The environment's value of `name`, or `otherwise` when it is not set.
+std::string_view FromEnvironment(const char* name, std::string_view otherwise) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : otherwise;
+}
+
+// The program file that runs for `program`: itself, or, when the tests are
+// run against another build's programs (CONSOLE_PROGRAM_DIR, with
+// CONSOLE_PROGRAM_SUFFIX: the WebAssembly modules, say), the file of the
+// same name there.
+std::string ProgramUnderTest(const std::string& program) {
+    const std::string_view dir = FromEnvironment("CONSOLE_PROGRAM_DIR", "");
+    if (dir.empty()) return program;
+    return std::string(dir) + "/" + BaseName(program) + std::string(FromEnvironment("CONSOLE_PROGRAM_SUFFIX", ""));
+}
+
+// The build's emulator, as PROGRAM_LAUNCHER gives it (or CONSOLE_PROGRAM_LAUNCHER
+// for another build's programs): words separated by blanks (empty on a
+// native build).
 std::vector<std::string> BuildLauncher() {
     std::vector<std::string> words;
-    std::string_view launcher = PROGRAM_LAUNCHER;
+    std::string_view launcher = FromEnvironment("CONSOLE_PROGRAM_LAUNCHER", PROGRAM_LAUNCHER);
     while (!launcher.empty()) {
         const std::size_t end = std::min(launcher.find(' '), launcher.size());
         if (end > 0) words.emplace_back(launcher.substr(0, end));
@@ -91,7 +109,8 @@ struct Command {
     std::string path;                // what exec is given
     std::vector<std::string> words;  // the arguments, the name first
 };
-Command LaunchCommand(const std::string& program, const Surroundings& surroundings) {
+Command LaunchCommand(const std::string& given, const Surroundings& surroundings) {
+    const std::string program = ProgramUnderTest(given);
     std::vector<std::string> launcher = surroundings.launcher.empty() ? BuildLauncher() : surroundings.launcher;
     if (launcher.empty()) return {program, {surroundings.argv0.empty() ? program : surroundings.argv0}};
     if (!surroundings.argv0.empty()) {  // the emulator passes the name on
@@ -172,7 +191,7 @@ char ProcessState(pid_t pid) {
 
 }  // namespace
 
-bool Emulated() { return !std::string_view(PROGRAM_LAUNCHER).empty(); }
+bool Emulated() { return !BuildLauncher().empty(); }
 
 std::string_view ClosedOutputPipeMessage() { return "I/O error 32"; }  // EPIPE
 std::string_view ClosedInputMessage() { return "I/O error 9"; }        // EBADF
@@ -253,7 +272,7 @@ Result RunProgram(const std::string& program, std::string_view input, Options op
     if (out != capture) ::close(out);
     ::close(err.write);
     Result result;
-    result.program = BaseName(program);
+    result.program = BaseName(ProgramUnderTest(program));
     if (out_pipe >= 0) result.out = ReadAll(out_pipe);  // the report waits in its pipe meanwhile
     result.err = ReadAll(err.read);
     const Exit exit = Wait(child);
@@ -288,7 +307,7 @@ Result RunStreaming(const std::string& program, std::string_view head, char fill
     if (open) WriteAll(in.write, tail);
     ::close(in.write);
     Result result;
-    result.program = BaseName(program);
+    result.program = BaseName(ProgramUnderTest(program));
     const Exit exit = Wait(child);
     result.status = exit.status;
     result.max_rss_kib = exit.max_rss_kib;
@@ -392,7 +411,7 @@ Result TerminalSession::Finish() {
     const Exit exit = Wait(pid_);
     finished_ = true;
     Result result;
-    result.program = BaseName(program_);
+    result.program = BaseName(ProgramUnderTest(program_));
     result.out = screen_;
     result.err = error_ >= 0 ? ReadAll(error_) : "";
     result.status = exit.status;
