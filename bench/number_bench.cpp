@@ -1,5 +1,6 @@
-// The layer's conversions against the C library's on the same values, and
-// the line skip against a plain read loop that looks for the line end.
+// The layer's conversions against the C library's on the same values; the
+// line skip against a plain read loop that looks for the line end, and the
+// blank skip before a word against a read loop that looks at nothing.
 //
 //   ./build/default/bin/number_bench
 #include <benchmark/benchmark.h>
@@ -165,6 +166,49 @@ void BM_PlainReadLoop(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kLineBytes);
 }
 BENCHMARK(BM_PlainReadLoop);
+
+// One 16 MiB line of blanks (every byte 0x00..0x20 but 0x1A, in turn)
+// and a word, in a memory file.
+int BlankLine() {
+    static const int fd = [] {
+        const int f = memfd_create("blanks", 0);
+        std::string chunk;
+        for (std::size_t i = 0; chunk.size() < (1 << 20); ++i)
+            if (i % 0x21 != 0x1A) chunk += static_cast<char>(i % 0x21);
+        for (int i = 0; i < 16; ++i)
+            if (write(f, chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size())) std::abort();
+        if (write(f, "7\n", 2) != 2) std::abort();
+        return f;
+    }();
+    return fd;
+}
+constexpr std::int64_t kBlankLineBytes = (16 << 20) + 2;
+
+void BM_LayerSkipBlanks(benchmark::State& state) {
+    int fd = BlankLine();
+    for (auto _ : state) {
+        lseek(fd, 0, SEEK_SET);
+        static unsigned char buffer[65536];
+        console::shell::Reader reader({ReadFd, &fd}, buffer, sizeof buffer);
+        char word[32];
+        if (reader.TakeWord(word, sizeof word) != 1 || word[0] != '7' || reader.TakeError().code != 0) std::abort();
+    }
+    state.SetBytesProcessed(state.iterations() * kBlankLineBytes);
+}
+BENCHMARK(BM_LayerSkipBlanks);
+
+// The floor: the same reads into the same buffer, and no look at the bytes.
+void BM_RawReadLoop(benchmark::State& state) {
+    const int fd = BlankLine();
+    static char buffer[65536];
+    for (auto _ : state) {
+        lseek(fd, 0, SEEK_SET);
+        while (read(fd, buffer, sizeof buffer) > 0) {
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * kBlankLineBytes);
+}
+BENCHMARK(BM_RawReadLoop);
 
 }  // namespace
 

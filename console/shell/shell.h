@@ -23,6 +23,10 @@ namespace console::shell {
 // test: the reader ends input there.)
 constexpr bool IsBlank(unsigned char b) { return b <= 0x20; }
 
+// The count of blanks at the start of `bytes`, 0x1A not counted: the reader
+// skips blanks with it over its whole buffer at once.
+std::size_t BlankRun(const unsigned char* bytes, std::size_t size);
+
 // Where a reader's bytes come from: `read` fills `buffer` with 1..capacity
 // bytes and returns their count; it returns 0 at end of input and -1 for a
 // failed read, with `*error` set. A source with no data yet waits for it.
@@ -109,6 +113,7 @@ public:
 
 private:
     int PeekSlow();
+    void SkipBlanks();
 
     Source source_;
     unsigned char* buffer_;
