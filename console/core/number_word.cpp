@@ -74,60 +74,102 @@ bool ConvertIntegerWord(std::string_view word, int bits, std::int64_t& value) {
     return true;
 }
 
-RealWord ConvertRealWord(std::string_view word) {
-    std::size_t i = 0;
-    const std::size_t n = word.size();
-    const bool negative = n > 0 && word[0] == '-';
-    if (n > 0 && (word[0] == '+' || word[0] == '-')) ++i;
-    extended v = 0;
-    if (i == n) return {v, false};  // nothing after the sign
+namespace {
 
-    // Step 1: every mantissa digit, before and after the point, as
-    // v := v * 10 and v := v + d, each rounded to extended. While v fits
-    // 64 bits those steps are exact in extended too, so the leading digits
-    // are gathered in an integer and widened once.
-    std::int32_t decimals = 0;
-    std::uint64_t leading = 0;
-    bool gathering = true;
-    const auto add_digit = [&](char c) {
-        const unsigned d = static_cast<unsigned>(c - '0');
-        if (gathering) {
-            if (leading <= (UINT64_MAX - d) / 10) {
-                leading = leading * 10 + d;
+// The value of c as a digit, 10 or more for any other byte.
+constexpr unsigned DigitOf(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; }
+
+// The mantissa's digits as ConvertRealWord takes them: v := v * 10 + d for
+// each, rounded to extended after each operation. While v fits 64 bits
+// those steps are exact in extended too, so the leading digits are gathered
+// in an integer and widened once; from the digit that would overflow it on,
+// each step is done in extended.
+class Mantissa {
+public:
+    // Takes the run of digits at `p` (up to `end`); returns where it ends.
+    const char* TakeDigits(const char* p, const char* const end) {
+        // Any 19 digits fit 64 bits: up to that count no digit needs a test
+        // for overflow.
+        if (count_ < kSafeDigits) {
+            const char* const start = p;
+            const char* const stop = end - p > kSafeDigits - count_ ? p + (kSafeDigits - count_) : end;
+            std::uint64_t leading = leading_;
+            for (unsigned d; p != stop && (d = DigitOf(*p)) < 10; ++p) leading = leading * 10 + d;
+            leading_ = leading;
+            count_ += static_cast<std::int32_t>(p - start);
+        }
+        for (unsigned d; p != end && (d = DigitOf(*p)) < 10; ++p) AddSlow(d);
+        return p;
+    }
+    // The value of the digits so far.
+    extended Value() const { return gathering_ ? extended(leading_) : v_; }
+    // Whether that value is not zero, without a comparison on the
+    // arithmetic: a gathered value is its integer, and one past 64 bits is
+    // far from zero.
+    bool NonZero() const { return !gathering_ || leading_ != 0; }
+
+private:
+    void AddSlow(unsigned d) {
+        if (gathering_) {
+            if (leading_ <= (UINT64_MAX - d) / 10) {
+                leading_ = leading_ * 10 + d;
                 return;
             }
-            gathering = false;
-            v = extended(leading);
+            gathering_ = false;
+            v_ = extended(leading_);
         }
-        v = v * 10 + static_cast<int>(d);
-    };
-    for (; i < n && IsDigit(word[i]); ++i) add_digit(word[i]);
-    if (i < n && word[i] == '.') {
-        for (++i; i < n && IsDigit(word[i]); ++i, ++decimals) add_digit(word[i]);
+        v_ = v_ * 10 + static_cast<int>(d);
     }
-    if (gathering) v = extended(leading);
+
+    static constexpr std::int32_t kSafeDigits = 19;
+
+    std::uint64_t leading_ = 0;
+    std::int32_t count_ = 0;  // digits taken into leading_ without a test
+    bool gathering_ = true;
+    extended v_ = 0;
+};
+
+}  // namespace
+
+RealWord ConvertRealWord(std::string_view word) {
+    const char* p = word.data();
+    const char* const end = p + word.size();
+    const bool negative = p != end && *p == '-';
+    if (p != end && (*p == '+' || *p == '-')) ++p;
+    if (p == end) return {0, false};  // nothing after the sign
+
+    // Step 1: every mantissa digit, before and after the point.
+    Mantissa mantissa;
+    std::int32_t decimals = 0;
+    p = mantissa.TakeDigits(p, end);
+    if (p != end && *p == '.') {
+        const char* const first = p + 1;
+        p = mantissa.TakeDigits(first, end);
+        decimals = static_cast<std::int32_t>(p - first);
+    }
 
     // Step 2: the exponent with its sign, at full value.
     std::int64_t exponent = 0;
-    if (i < n && (word[i] == 'e' || word[i] == 'E')) {
-        ++i;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
         bool exponent_negative = false;
-        if (i < n && (word[i] == '+' || word[i] == '-')) {
-            exponent_negative = word[i] == '-';
-            ++i;
+        if (p != end && (*p == '+' || *p == '-')) {
+            exponent_negative = *p == '-';
+            ++p;
         }
-        if (i == n || !IsDigit(word[i])) return {v, false};
-        for (; i < n && IsDigit(word[i]); ++i) {
-            exponent = exponent * 10 + (word[i] - '0');
+        if (p == end || DigitOf(*p) >= 10) return {mantissa.Value(), false};
+        for (unsigned d; p != end && (d = DigitOf(*p)) < 10; ++p) {
+            exponent = exponent * 10 + d;
             if (exponent > kExponentCap) exponent = kExponentCap;
         }
         if (exponent_negative) exponent = -exponent;
     }
-    if (i != n) return {v, false};
+    if (p != end) return {mantissa.Value(), false};
 
     // Steps 3 to 5: scale a nonzero value, then apply the sign.
+    extended v = mantissa.Value();
     const auto k = static_cast<std::int32_t>(exponent - decimals);
-    if (v != 0) v = ScaleByPowerOfTen(v, k);
+    if (mantissa.NonZero()) v = ScaleByPowerOfTen(v, k);
     return {negative ? -v : v, true};
 }
 
