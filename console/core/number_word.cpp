@@ -79,55 +79,44 @@ namespace {
 // The value of c as a digit, 10 or more for any other byte.
 constexpr unsigned DigitOf(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; }
 
-// The mantissa's digits as ConvertRealWord takes them: v := v * 10 + d for
+// Any 19 digits fit 64 bits.
+constexpr std::size_t kExactDigits = 19;
+
+// A mantissa's value, and whether it is not zero (told apart without a
+// comparison on the arithmetic).
+struct MantissaValue {
+    extended value;
+    bool non_zero;
+};
+
+// The digits in [first, last) and then in [first2, last2) as v := v * 10 + d
 // each, rounded to extended after each operation. While v fits 64 bits
 // those steps are exact in extended too, so the leading digits are gathered
 // in an integer and widened once; from the digit that would overflow it on,
-// each step is done in extended.
-class Mantissa {
-public:
-    // Takes the run of digits at `p` (up to `end`); returns where it ends.
-    const char* TakeDigits(const char* p, const char* const end) {
-        // Any 19 digits fit 64 bits: up to that count no digit needs a test
-        // for overflow.
-        if (count_ < kSafeDigits) {
-            const char* const start = p;
-            const char* const stop = end - p > kSafeDigits - count_ ? p + (kSafeDigits - count_) : end;
-            std::uint64_t leading = leading_;
-            for (unsigned d; p != stop && (d = DigitOf(*p)) < 10; ++p) leading = leading * 10 + d;
-            leading_ = leading;
-            count_ += static_cast<std::int32_t>(p - start);
-        }
-        for (unsigned d; p != end && (d = DigitOf(*p)) < 10; ++p) AddSlow(d);
-        return p;
-    }
-    // The value of the digits so far.
-    extended Value() const { return gathering_ ? extended(leading_) : v_; }
-    // Whether that value is not zero, without a comparison on the
-    // arithmetic: a gathered value is its integer, and one past 64 bits is
-    // far from zero.
-    bool NonZero() const { return !gathering_ || leading_ != 0; }
-
-private:
-    void AddSlow(unsigned d) {
-        if (gathering_) {
-            if (leading_ <= (UINT64_MAX - d) / 10) {
-                leading_ = leading_ * 10 + d;
+// each step is done in extended. For mantissas of more than 19 digits.
+__attribute__((noinline)) MantissaValue StepwiseMantissa(const char* first, const char* last, const char* first2,
+                                                         const char* last2) {
+    std::uint64_t leading = 0;
+    bool gathering = true;
+    extended v = 0;
+    const auto add_digit = [&](char c) {
+        const unsigned d = DigitOf(c);
+        if (gathering) {
+            if (leading <= (UINT64_MAX - d) / 10) {
+                leading = leading * 10 + d;
                 return;
             }
-            gathering_ = false;
-            v_ = extended(leading_);
+            gathering = false;
+            v = extended(leading);
         }
-        v_ = v_ * 10 + static_cast<int>(d);
-    }
-
-    static constexpr std::int32_t kSafeDigits = 19;
-
-    std::uint64_t leading_ = 0;
-    std::int32_t count_ = 0;  // digits taken into leading_ without a test
-    bool gathering_ = true;
-    extended v_ = 0;
-};
+        v = v * 10 + static_cast<int>(d);
+    };
+    for (const char* p = first; p != last; ++p) add_digit(*p);
+    for (const char* p = first2; p != last2; ++p) add_digit(*p);
+    // Past 64 bits the value is far from zero.
+    if (gathering) return {extended(leading), leading != 0};
+    return {v, true};
+}
 
 }  // namespace
 
@@ -138,15 +127,26 @@ RealWord ConvertRealWord(std::string_view word) {
     if (p != end && (*p == '+' || *p == '-')) ++p;
     if (p == end) return {0, false};  // nothing after the sign
 
-    // Step 1: every mantissa digit, before and after the point.
-    Mantissa mantissa;
-    std::int32_t decimals = 0;
-    p = mantissa.TakeDigits(p, end);
+    // Step 1: every mantissa digit, before and after the point, as
+    // v := v * 10 + d. Up to 19 digits that is exact in a 64-bit integer,
+    // gathered here with no test per digit (past 19 it wraps, and the
+    // stepwise value is taken instead).
+    std::uint64_t leading = 0;
+    const char* const whole_first = p;
+    for (unsigned d; p != end && (d = DigitOf(*p)) < 10; ++p) leading = leading * 10 + d;
+    const char* const whole_last = p;
+    const char* fraction_first = p;
     if (p != end && *p == '.') {
-        const char* const first = p + 1;
-        p = mantissa.TakeDigits(first, end);
-        decimals = static_cast<std::int32_t>(p - first);
+        fraction_first = ++p;
+        for (unsigned d; p != end && (d = DigitOf(*p)) < 10; ++p) leading = leading * 10 + d;
     }
+    const char* const fraction_last = p;
+    const auto decimals = static_cast<std::int32_t>(fraction_last - fraction_first);
+    const auto mantissa = [&]() -> MantissaValue {
+        if (static_cast<std::size_t>(whole_last - whole_first) + static_cast<std::size_t>(decimals) <= kExactDigits)
+            return {extended(leading), leading != 0};
+        return StepwiseMantissa(whole_first, whole_last, fraction_first, fraction_last);
+    };
 
     // Step 2: the exponent with its sign, at full value.
     std::int64_t exponent = 0;
@@ -157,19 +157,20 @@ RealWord ConvertRealWord(std::string_view word) {
             exponent_negative = *p == '-';
             ++p;
         }
-        if (p == end || DigitOf(*p) >= 10) return {mantissa.Value(), false};
+        if (p == end || DigitOf(*p) >= 10) return {mantissa().value, false};
         for (unsigned d; p != end && (d = DigitOf(*p)) < 10; ++p) {
             exponent = exponent * 10 + d;
             if (exponent > kExponentCap) exponent = kExponentCap;
         }
         if (exponent_negative) exponent = -exponent;
     }
-    if (p != end) return {mantissa.Value(), false};
+    if (p != end) return {mantissa().value, false};
 
     // Steps 3 to 5: scale a nonzero value, then apply the sign.
-    extended v = mantissa.Value();
+    const MantissaValue m = mantissa();
+    extended v = m.value;
     const auto k = static_cast<std::int32_t>(exponent - decimals);
-    if (mantissa.NonZero()) v = ScaleByPowerOfTen(v, k);
+    if (m.non_zero) v = ScaleByPowerOfTen(v, k);
     return {negative ? -v : v, true};
 }
 
