@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "extended_values.h"
+#include "float80.h"
 #include "number_text.h"
 #include "number_word.h"
 #include "posix.h"
@@ -120,6 +121,34 @@ void BM_Strtold(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Strtold);
+
+// The software arithmetic's operations on their own (they are built in
+// every build), over the same values: what the software build pays for each.
+const std::vector<console::soft::Float80>& SoftValues() {
+    static const std::vector<console::soft::Float80> values = [] {
+        std::vector<console::soft::Float80> v;
+        for (const extended x : Values()) {
+            const console::ExtendedFields f = x.Fields();
+            v.push_back({f.significand, static_cast<std::uint16_t>((f.negative ? 0x8000 : 0) | f.exponent)});
+        }
+        return v;
+    }();
+    return values;
+}
+
+template <console::soft::Result (*Operation)(console::soft::Float80, console::soft::Float80)>
+void BM_Soft(benchmark::State& state) {
+    const auto& v = SoftValues();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        auto r = Operation(v[i & 4095], v[(i + 1) & 4095]);
+        ++i;
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_Soft<console::soft::Add>)->Name("BM_SoftAdd");
+BENCHMARK(BM_Soft<console::soft::Mul>)->Name("BM_SoftMul");
+BENCHMARK(BM_Soft<console::soft::Div>)->Name("BM_SoftDiv");
 
 // One 16 MiB line in a memory file, read from its start on each round.
 int LongLine() {
