@@ -114,8 +114,9 @@ void PutScientificText(NumberText& text, bool negative, ScaledDecimal scaled, st
     const std::int32_t shown = d.digits[0] == 1 ? 0 : 1;
     const std::int32_t exponent = scaled.k + 1 - shown;
 
-    // Step 5: sign place, d.ddd, and the exponent in four digits; at most
-    // 1 + 2 + 17 + 6 bytes, so nothing is cut.
+    // Step 5: sign place, d.ddd, and the exponent in four digits: at most
+    // 26 bytes (the sign place, 18 digits, ".", "E", the exponent's sign and
+    // four digits), so nothing is cut.
     char* out = text.bytes;
     *out++ = negative ? '-' : ' ';
     *out++ = static_cast<char>('0' + d.digits[shown]);
