@@ -1,5 +1,6 @@
-// The layer's conversions against the C library's on the same values, and
-// the line skip against a plain read loop that looks for the line end.
+// The layer's conversions against the C library's on the same values; the
+// line skip against a plain read loop that looks for the line end, and the
+// blank skip before a word against a read loop that looks at nothing.
 //
 //   ./build/default/bin/number_bench
 #include <benchmark/benchmark.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "extended_values.h"
+#include "float80.h"
 #include "number_text.h"
 #include "number_word.h"
 #include "posix_shell.h"
@@ -120,6 +122,34 @@ void BM_Strtold(benchmark::State& state) {
 }
 BENCHMARK(BM_Strtold);
 
+// The software arithmetic's operations on their own (they are built in
+// every build), over the same values: what the software build pays for each.
+const std::vector<console::soft::Float80>& SoftValues() {
+    static const std::vector<console::soft::Float80> values = [] {
+        std::vector<console::soft::Float80> v;
+        for (const extended x : Values()) {
+            const console::ExtendedFields f = x.Fields();
+            v.push_back({f.significand, static_cast<std::uint16_t>((f.negative ? 0x8000 : 0) | f.exponent)});
+        }
+        return v;
+    }();
+    return values;
+}
+
+template <console::soft::Result (*Operation)(console::soft::Float80, console::soft::Float80)>
+void BM_Soft(benchmark::State& state) {
+    const auto& v = SoftValues();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        auto r = Operation(v[i & 4095], v[(i + 1) & 4095]);
+        ++i;
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_Soft<console::soft::Add>)->Name("BM_SoftAdd");
+BENCHMARK(BM_Soft<console::soft::Mul>)->Name("BM_SoftMul");
+BENCHMARK(BM_Soft<console::soft::Div>)->Name("BM_SoftDiv");
+
 // One 16 MiB line in a memory file, read from its start on each round.
 int LongLine() {
     static const int fd = [] {
@@ -160,6 +190,50 @@ void BM_PlainReadLoop(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kLineBytes);
 }
 BENCHMARK(BM_PlainReadLoop);
+
+// One 16 MiB line of blanks (every byte 0x00..0x20 but 0x1A, in turn)
+// and a word, in a memory file.
+int BlankLine() {
+    static const int fd = [] {
+        const int f = memfd_create("blanks", 0);
+        std::string chunk;
+        for (std::size_t i = 0; chunk.size() < (1 << 20); ++i)
+            if (i % 0x21 != 0x1A) chunk += static_cast<char>(i % 0x21);
+        for (int i = 0; i < 16; ++i)
+            if (write(f, chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size())) std::abort();
+        if (write(f, "7\n", 2) != 2) std::abort();
+        return f;
+    }();
+    return fd;
+}
+constexpr std::int64_t kBlankLineBytes = (16 << 20) + 2;
+
+void BM_LayerSkipBlanks(benchmark::State& state) {
+    int fd = BlankLine();
+    for (auto _ : state) {
+        lseek(fd, 0, SEEK_SET);
+        static unsigned char buffer[65536];
+        console::shell::Reader reader({console::shell::posix::ReadDescriptor, &fd}, buffer, sizeof buffer);
+        char word[32];
+        const console::shell::Reader::Word taken = reader.TakeWord(word, sizeof word);
+        if (taken.size != 1 || word[0] != '7' || taken.error.code != 0) std::abort();
+    }
+    state.SetBytesProcessed(state.iterations() * kBlankLineBytes);
+}
+BENCHMARK(BM_LayerSkipBlanks);
+
+// The floor: the same reads into the same buffer, and no look at the bytes.
+void BM_RawReadLoop(benchmark::State& state) {
+    const int fd = BlankLine();
+    static char buffer[65536];
+    for (auto _ : state) {
+        lseek(fd, 0, SEEK_SET);
+        while (read(fd, buffer, sizeof buffer) > 0) {
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * kBlankLineBytes);
+}
+BENCHMARK(BM_RawReadLoop);
 
 }  // namespace
 

@@ -103,6 +103,46 @@ TEST(ConvertRealWord, DigitByDigitRoundingIsTheRule) {
     EXPECT_LT(tiny, kMinNormal);
 }
 
+TEST(ConvertRealWord, DigitRunsOnBothSidesOfThePointCountAsOneMantissa) {
+    // The mantissa's digits before and after the point are one run of
+    // v*10+d steps, then one scaling by 10^(exponent - decimals): whatever
+    // side the 19th and 20th digits fall on, and with leading zeros among
+    // them. Invalid words hand back the stepwise value of the digits before
+    // the offending byte.
+    struct Case {
+        const char* word;
+        const char* digits;  // the mantissa's digits, in order
+        std::int32_t scale;  // the power of ten applied to them, 0 when invalid
+        bool valid;
+    };
+    const Case cases[] = {
+        {"1234567890.1234567890123", "12345678901234567890123", -13, true},
+        {"1844674407370955161.5", "18446744073709551615", -1, true},
+        {"1844674407370955161.6", "18446744073709551616", -1, true},
+        {"184467440737095516.16e2", "18446744073709551616", 0, true},
+        {".123456789012345678901234", "123456789012345678901234", -24, true},
+        {"0000000000000000000000012345.5", "00000000000000000000000123455", -1, true},
+        {"99999999999999999999.9e-3", "999999999999999999999", -4, true},
+        {"-12345678901234567890.12", "1234567890123456789012", -2, true},
+        {"123456789012345678901x", "123456789012345678901", 0, false},
+        {"12345678901.234567890123:", "12345678901234567890123", 0, false},
+        {"1234567890123456789.012e+", "1234567890123456789012", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        extended v = 0;
+        for (const char* p = c.digits; *p; ++p) {
+            v = v * 10;
+            v = v + (*p - '0');
+        }
+        v = ScaleByPowerOfTen(v, c.scale);
+        if (c.word[0] == '-') v = -v;
+        const RealWord r = ConvertRealWord(c.word);
+        EXPECT_EQ(r.valid, c.valid);
+        EXPECT_TRUE(SameBits(r.value, v)) << r.value << " vs " << v;
+    }
+}
+
 TEST(ConvertRealWord, InvalidWordsHandBackTheirLeadingDigits) {
     struct Case {
         const char* word;

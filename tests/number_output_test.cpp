@@ -153,6 +153,22 @@ TEST(MakeDigitStringTest, SplitsTensUnitsAndSeventeenDecimals) {
         EXPECT_EQ(DigitsText(MakeDigitString(c.x), 18), c.expected) << ToLongDouble(c.x);
 }
 
+TEST(MakeDigitStringTest, DigitsAreTheWholeNumberOfXTimesTenTo17) {
+    // D0..D18 read as one number are x * 10^17 rounded to a whole number,
+    // over values drawn across [0, 16) and every power of two in it.
+    std::mt19937_64 random(17);
+    std::vector<extended> values;
+    for (int e = -70; e <= 3; ++e) values.push_back(Pow2(e));
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(extended::FromBits(random() | (1ULL << 63), static_cast<std::uint16_t>(16386 - static_cast<int>(random() % 70))));
+    for (const extended x : values) {
+        const auto whole = static_cast<std::uint64_t>(StoreComp(RoundToWhole(x * Ext(1e17L))));
+        std::string expected = std::to_string(whole);
+        expected.insert(0, 19 - expected.size(), '0');
+        ASSERT_EQ(DigitsText(MakeDigitString(x), 18), expected) << ToLongDouble(x);
+    }
+}
+
 TEST(RoundDigitStringTest, OnlyTheNextDigitDecidesAndCarriesPropagate) {
     struct Case {
         const char* digits;  // D0..D18

@@ -140,6 +140,65 @@ TEST(Reader, TakeWordSkipsBlanksAndStopsAtItsLimit) {
     }
 }
 
+// Every blank but 0x1A, in turn: the bytes a run of blanks is made of.
+std::string MixedBlanks(std::size_t size) {
+    std::string blanks;
+    for (std::size_t i = 0; blanks.size() < size; ++i) {
+        const auto b = static_cast<char>(i % 0x21);
+        if (b != '\x1A') blanks += b;
+    }
+    return blanks;
+}
+
+TEST(BlankRun, StopsAtTheFirstByteAbove0x20OrAt0x1A) {
+    // Every byte value at every place of the first steps and the byte loop
+    // after them, in runs long enough for several 64-byte steps; the bytes
+    // after the stop do not count.
+    const std::string blanks = MixedBlanks(200);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(blanks.data());
+    EXPECT_EQ(BlankRun(bytes, blanks.size()), blanks.size());
+    for (std::size_t size : {0, 1, 15, 16, 63, 64, 65, 127, 128, 200}) EXPECT_EQ(BlankRun(bytes, size), size);
+    for (unsigned value = 0; value < 256; ++value) {
+        const bool stops = value > 0x20 || value == 0x1A;
+        for (std::size_t at = 0; at < 140; ++at) {
+            std::string input = blanks;
+            input[at] = static_cast<char>(value);
+            input[at + 1] = 'x';
+            const auto* in = reinterpret_cast<const unsigned char*>(input.data());
+            ASSERT_EQ(BlankRun(in, input.size()), stops ? at : at + 1) << "byte " << value << " at " << at;
+        }
+    }
+}
+
+TEST(Reader, TakeWordSkipsLongRunsOfBlanksAcrossRefills) {
+    const std::string blanks = MixedBlanks(100000);
+    struct Case {
+        std::string input;
+        std::string word, rest;
+        bool at_end;  // nothing left right after the word
+    };
+    const Case cases[] = {
+        {blanks + "42 x", "42", " x", false},
+        {blanks, "", "", true},
+        {blanks + "\x1A" + "42", "", "", true},        // 0x1A within the blanks ends input
+        {blanks + std::string(1, '\0') + "-7", "-7", "", true},
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t capacity : {1, 7, 64, 1000, 65536}) {
+            SCOPED_TRACE(std::to_string(c.input.size()) + " bytes through " + std::to_string(capacity));
+            ReaderOver reader(c.input, capacity);
+            EXPECT_EQ(reader.Word(32), c.word);
+            EXPECT_EQ(reader->Peek() == Reader::kEnd, c.at_end);
+            EXPECT_EQ(reader.Rest(), c.rest);
+        }
+    }
+    // The 0x1A stays unconsumed: input has ended for good.
+    ReaderOver reader(blanks + "\x1A" + "5", 1000);
+    EXPECT_EQ(reader.Word(32), "");
+    EXPECT_EQ(reader->Peek(), Reader::kEnd);
+    EXPECT_EQ(reader.Word(32), "");
+}
+
 TEST(Reader, AFullWordDoesNotAskForTheNextByte) {
     // A word that fills its limit must not read further: on a pipe that
     // stays open the next read would wait for the user.

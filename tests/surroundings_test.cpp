@@ -40,6 +40,16 @@ TEST(Surroundings, AGibibyteAnswerLineIsSkippedInConstantMemory) {
     }
 }
 
+TEST(Surroundings, AGibibyteOfBlanksBeforeAnAnswerIsSkippedInConstantMemory) {
+    // The blank skip runs over whole buffers: the answer after them is
+    // still found, and nothing of the blanks is kept.
+    const auto r = RunStreaming(RINGTEST_PATH, "", '\t', kGiB, "0.3\n0.4\n\n");
+    EXPECT_TRUE(RanToEnd(r, FullRun(true)));
+    if (kMeasuresMemory) {
+        EXPECT_LT(ProgramMemoryKib(r, RINGTEST_PATH), kMemoryLimitKib);
+    }
+}
+
 TEST(Surroundings, AGibibyteWordIsCutAtItsLimitInConstantMemory) {
     // Only the first 64 digits count: x is about 1.1e63, far outside.
     auto r = RunStreaming(RINGTEST_PATH, "", '1', kGiB, "\n0\n\n");

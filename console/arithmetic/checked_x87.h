@@ -15,6 +15,7 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "extended_format.h"
 #include "fault.h"
@@ -60,8 +61,22 @@ public:
         return Raw(std::bit_cast<long double>(Layout{significand, sign_exponent, {0, 0, 0}}));
     }
     constexpr ExtendedFields Fields() const {
-        const Layout l = std::bit_cast<Layout>(v_);
-        return {(l.sign_exponent & 0x8000u) != 0, l.sign_exponent & 0x7FFFu, l.significand};
+        std::uint64_t significand;
+        std::uint16_t sign_exponent;
+        if (std::is_constant_evaluated()) {
+            const Layout l = std::bit_cast<Layout>(v_);
+            significand = l.significand;
+            sign_exponent = l.sign_exponent;
+        } else {
+            // The two fields read apart, each within the ten bytes the unit
+            // stores: a copy of the whole 16-byte object would read the
+            // padding too, and a load wider than the store just made cannot
+            // take its bytes from that store but waits until it is written.
+            const auto* bytes = reinterpret_cast<const unsigned char*>(&v_);
+            __builtin_memcpy(&significand, bytes, sizeof significand);
+            __builtin_memcpy(&sign_exponent, bytes + 8, sizeof sign_exponent);
+        }
+        return {(sign_exponent & 0x8000u) != 0, sign_exponent & 0x7FFFu, significand};
     }
 
     CONSOLE_INLINE friend extended operator+(extended a, extended b) { return Raw(x87_status::Checked(a.v_ + b.v_)); }

@@ -167,6 +167,26 @@ Result Mul(Float80 a, Float80 b) {
     return NormalizeRoundPack(sign, x.exponent + y.exponent - kExponentBias + 1, product, flags);
 }
 
+namespace {
+
+// dividend / divisor and its remainder. Requires a quotient below 2^64.
+// x86-64 divides 128 bits by 64 in one instruction, exactly this; the
+// compiler's 128-bit division is a library call that finds its way there
+// through tests for the general case.
+inline void DivideWide(U128 dividend, std::uint64_t divisor, std::uint64_t& quotient, std::uint64_t& remainder) {
+#if defined(__x86_64__)
+    asm("divq %4"
+        : "=a"(quotient), "=d"(remainder)
+        : "a"(static_cast<std::uint64_t>(dividend)), "d"(static_cast<std::uint64_t>(dividend >> 64)), "rm"(divisor)
+        : "cc");
+#else
+    quotient = static_cast<std::uint64_t>(dividend / divisor);
+    remainder = static_cast<std::uint64_t>(dividend - U128{quotient} * divisor);
+#endif
+}
+
+}  // namespace
+
 Result Div(Float80 a, Float80 b) {
     const unsigned flags = DenormalFlag(a) | DenormalFlag(b);
     const unsigned sign = SignOf(a) ^ SignOf(b);
@@ -188,8 +208,8 @@ Result Div(Float80 a, Float80 b) {
     const Unpacked x = Normalize(a), y = Normalize(b);
     const bool shorter = x.significand < y.significand;
     const U128 dividend = U128{x.significand} << (shorter ? 64 : 63);
-    const auto quotient = static_cast<std::uint64_t>(dividend / y.significand);
-    const auto remainder = static_cast<std::uint64_t>(dividend - U128{quotient} * y.significand);
+    std::uint64_t quotient, remainder;
+    DivideWide(dividend, y.significand, quotient, remainder);
     // Step 3: the remainder against half the divisor gives the round bit and
     // whether the rest is exactly zero; that is all rounding needs.
     const std::uint64_t other = y.significand - remainder;  // remainder < divisor

@@ -49,7 +49,8 @@ struct ScaledDecimal {
 ScaledDecimal NormalizeDecimal(extended m);
 
 // D0 (0 or 1), D1..D18, and room for the zeros the fixed form appends;
-// digits[i] holds the value 0..9 of Di.
+// digits[i] holds the value 0..9 of Di. MakeDigitString sets D0..D18 only;
+// RoundDigitString writes the zeros past D18 up to the place it rounds at.
 struct DigitString {
     unsigned char digits[256];
 };

@@ -74,23 +74,33 @@ bool ConvertIntegerWord(std::string_view word, int bits, std::int64_t& value) {
     return true;
 }
 
-RealWord ConvertRealWord(std::string_view word) {
-    std::size_t i = 0;
-    const std::size_t n = word.size();
-    const bool negative = n > 0 && word[0] == '-';
-    if (n > 0 && (word[0] == '+' || word[0] == '-')) ++i;
-    extended v = 0;
-    if (i == n) return {v, false};  // nothing after the sign
+namespace {
 
-    // Step 1: every mantissa digit, before and after the point, as
-    // v := v * 10 and v := v + d, each rounded to extended. While v fits
-    // 64 bits those steps are exact in extended too, so the leading digits
-    // are gathered in an integer and widened once.
-    std::int32_t decimals = 0;
+// The value of c as a digit, 10 or more for any other byte.
+constexpr unsigned DigitOf(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; }
+
+// Any 19 digits fit 64 bits.
+constexpr std::size_t kExactDigits = 19;
+
+// A mantissa's value, and whether it is not zero (told apart without a
+// comparison on the arithmetic).
+struct MantissaValue {
+    extended value;
+    bool non_zero;
+};
+
+// The digits in [first, last) and then in [first2, last2) as v := v * 10 + d
+// each, rounded to extended after each operation. While v fits 64 bits
+// those steps are exact in extended too, so the leading digits are gathered
+// in an integer and widened once; from the digit that would overflow it on,
+// each step is done in extended. For mantissas of more than 19 digits.
+__attribute__((noinline)) MantissaValue StepwiseMantissa(const char* first, const char* last, const char* first2,
+                                                         const char* last2) {
     std::uint64_t leading = 0;
     bool gathering = true;
+    extended v = 0;
     const auto add_digit = [&](char c) {
-        const unsigned d = static_cast<unsigned>(c - '0');
+        const unsigned d = DigitOf(c);
         if (gathering) {
             if (leading <= (UINT64_MAX - d) / 10) {
                 leading = leading * 10 + d;
@@ -101,33 +111,66 @@ RealWord ConvertRealWord(std::string_view word) {
         }
         v = v * 10 + static_cast<int>(d);
     };
-    for (; i < n && IsDigit(word[i]); ++i) add_digit(word[i]);
-    if (i < n && word[i] == '.') {
-        for (++i; i < n && IsDigit(word[i]); ++i, ++decimals) add_digit(word[i]);
+    for (const char* p = first; p != last; ++p) add_digit(*p);
+    for (const char* p = first2; p != last2; ++p) add_digit(*p);
+    // Past 64 bits the value is far from zero.
+    if (gathering) return {extended(leading), leading != 0};
+    return {v, true};
+}
+
+}  // namespace
+
+RealWord ConvertRealWord(std::string_view word) {
+    const char* p = word.data();
+    const char* const end = p + word.size();
+    const bool negative = p != end && *p == '-';
+    if (p != end && (*p == '+' || *p == '-')) ++p;
+    if (p == end) return {0, false};  // nothing after the sign
+
+    // Step 1: every mantissa digit, before and after the point, as
+    // v := v * 10 + d. Up to 19 digits that is exact in a 64-bit integer,
+    // gathered here with no test per digit (past 19 it wraps, and the
+    // stepwise value is taken instead).
+    std::uint64_t leading = 0;
+    const char* const whole_first = p;
+    for (unsigned d; p != end && (d = DigitOf(*p)) < 10; ++p) leading = leading * 10 + d;
+    const char* const whole_last = p;
+    const char* fraction_first = p;
+    if (p != end && *p == '.') {
+        fraction_first = ++p;
+        for (unsigned d; p != end && (d = DigitOf(*p)) < 10; ++p) leading = leading * 10 + d;
     }
-    if (gathering) v = extended(leading);
+    const char* const fraction_last = p;
+    const auto decimals = static_cast<std::int32_t>(fraction_last - fraction_first);
+    const auto mantissa = [&]() -> MantissaValue {
+        if (static_cast<std::size_t>(whole_last - whole_first) + static_cast<std::size_t>(decimals) <= kExactDigits)
+            return {extended(leading), leading != 0};
+        return StepwiseMantissa(whole_first, whole_last, fraction_first, fraction_last);
+    };
 
     // Step 2: the exponent with its sign, at full value.
     std::int64_t exponent = 0;
-    if (i < n && (word[i] == 'e' || word[i] == 'E')) {
-        ++i;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
         bool exponent_negative = false;
-        if (i < n && (word[i] == '+' || word[i] == '-')) {
-            exponent_negative = word[i] == '-';
-            ++i;
+        if (p != end && (*p == '+' || *p == '-')) {
+            exponent_negative = *p == '-';
+            ++p;
         }
-        if (i == n || !IsDigit(word[i])) return {v, false};
-        for (; i < n && IsDigit(word[i]); ++i) {
-            exponent = exponent * 10 + (word[i] - '0');
+        if (p == end || DigitOf(*p) >= 10) return {mantissa().value, false};
+        for (unsigned d; p != end && (d = DigitOf(*p)) < 10; ++p) {
+            exponent = exponent * 10 + d;
             if (exponent > kExponentCap) exponent = kExponentCap;
         }
         if (exponent_negative) exponent = -exponent;
     }
-    if (i != n) return {v, false};
+    if (p != end) return {mantissa().value, false};
 
     // Steps 3 to 5: scale a nonzero value, then apply the sign.
+    const MantissaValue m = mantissa();
+    extended v = m.value;
     const auto k = static_cast<std::int32_t>(exponent - decimals);
-    if (v != 0) v = ScaleByPowerOfTen(v, k);
+    if (m.non_zero) v = ScaleByPowerOfTen(v, k);
     return {negative ? -v : v, true};
 }
 

@@ -1,9 +1,48 @@
 // The byte reader and its end-of-input rules.
+#include <cstdint>
 #include <cstring>
 
 #include "reader.h"
 
 namespace console::shell {
+namespace {
+
+// Sixteen bytes at a time, in the machine's vector registers where it has
+// them (SSE2 on x86-64, NEON on arm64); GCC and clang lower the operations
+// to plain integer code elsewhere.
+typedef unsigned char Block __attribute__((vector_size(16)));
+
+Block LoadBlock(const unsigned char* at) {
+    Block block;
+    std::memcpy(&block, at, sizeof block);
+    return block;
+}
+
+// Lanes that end a run of blanks: any byte above 0x20, and 0x1A.
+Block Stops(Block block) {
+    return reinterpret_cast<Block>((block > 0x20) | (block == 0x1A));
+}
+
+bool AnyLane(Block block) {
+    std::uint64_t halves[2];
+    std::memcpy(halves, &block, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
+}  // namespace
+
+std::size_t BlankRun(const unsigned char* bytes, std::size_t size) {
+    // 64 bytes a step while they are all blanks, then the step that holds
+    // the first stop (or the last few bytes) one byte at a time.
+    std::size_t i = 0;
+    for (; size - i >= 64; i += 64) {
+        const Block stops = Stops(LoadBlock(bytes + i)) | Stops(LoadBlock(bytes + i + 16)) |
+                            Stops(LoadBlock(bytes + i + 32)) | Stops(LoadBlock(bytes + i + 48));
+        if (AnyLane(stops)) break;
+    }
+    while (i < size && IsBlank(bytes[i]) && bytes[i] != 0x1A) ++i;
+    return i;
+}
 
 int Reader::PeekSlow() {
     if (ended_ || error_.code != 0) return kEnd;
@@ -46,13 +85,19 @@ IoError Reader::SkipLine() {
     }
 }
 
+void Reader::SkipBlanks() {
+    // Over the whole buffer in hand at once; Peek reads the next bytes when
+    // it is used up, and finds the end at a 0x1A or when input ends.
+    while (Peek() != kEnd) {
+        pos_ += BlankRun(buffer_ + pos_, len_ - pos_);
+        if (pos_ < len_) return;  // a word's first byte, or a 0x1A
+    }
+}
+
 Reader::Word Reader::TakeWord(char* out, std::size_t limit) {
     error_ = {};
+    SkipBlanks();
     int c = Peek();
-    while (c != kEnd && IsBlank(static_cast<unsigned char>(c))) {
-        Consume();
-        c = Peek();
-    }
     std::size_t size = 0;
     // A word that reaches its limit ends there; the byte after it is not
     // even looked at, so a full word never waits for more input.

@@ -11,6 +11,10 @@ namespace console::shell {
 // test: the reader ends input there.)
 constexpr bool IsBlank(unsigned char b) { return b <= 0x20; }
 
+// The count of blanks at the start of `bytes`, 0x1A not counted: the reader
+// skips blanks with it over its whole buffer at once.
+std::size_t BlankRun(const unsigned char* bytes, std::size_t size);
+
 // Reads a source through a caller's buffer, with the rules for end of
 // input: a read that delivers nothing, or a 0x1A byte (never consumed), ends
 // input for good. A failed read ends the operation in hand, which returns
@@ -46,6 +50,7 @@ public:
 
 private:
     int PeekSlow();
+    void SkipBlanks();
 
     Source source_;
     unsigned char* buffer_;
