@@ -6,6 +6,8 @@
 // the word grammar: decimal digits checked against the signed range in
 // 128-bit arithmetic, hexadecimal digits as a pattern of the width.
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -114,6 +116,14 @@ void CheckAgainstReference(std::string_view word, const Conversion& c) {
 }
 
 }  // namespace
+
+// The layer's arithmetic, which the word conversions share, ends the program
+// through this hook on a fault. No integer word computes on it: a fault here
+// is a bug, kept as a crash with its input.
+void console::OnArithmeticFault(console::ArithmeticFault fault, const void*) {
+    std::fprintf(stderr, "an arithmetic fault (%d) while reading integer words\n", static_cast<int>(fault));
+    std::abort();
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);

@@ -19,6 +19,7 @@
 
 #include "extended_values.h"
 #include "extended_format.h"
+#include "fault.h"
 #include "number_word.h"
 #include "shell.h"
 
@@ -95,7 +96,9 @@ inline unsigned X87Status() {
     return status;
 }
 
-constexpr unsigned kInvalidFlag = 0x01, kZeroDivideFlag = 0x04, kOverflowFlag = 0x08;
+using console::kInvalidFlag;
+using console::kOverflowFlag;
+using console::kZeroDivideFlag;
 
 // ---------------------------------------------------------------------------
 // Faults of the layer's arithmetic. In the programs a fault ends the
