@@ -72,6 +72,24 @@ term.onData((data) => {
   if (session) session.discipline.input(data);
 });
 
+// In screen reader mode xterm.js leaves text inserted without a key press
+// (an emoji picker, some on-screen keyboards, dictation) to the screen
+// reader and sends nothing; the page hands it to the program itself. Text
+// that follows a key press is xterm.js's own, sent from the key.
+let keyPressed = false;
+term.textarea.addEventListener('keydown', () => {
+  keyPressed = true;
+});
+term.textarea.addEventListener('keyup', () => {
+  keyPressed = false;
+});
+term.textarea.addEventListener('input', (event) => {
+  const fromKey = keyPressed;
+  keyPressed = false;
+  if (fromKey || event.isComposing || event.inputType !== 'insertText' || !event.data) return;
+  if (session) session.discipline.input(event.data);
+});
+
 class Cancelled extends Error {}
 
 // Marks the moment the screen shows what the program wrote so far: after
