@@ -183,7 +183,9 @@ export async function waitForEnd(page) {
 export async function waitForScreen(page, pattern) {
   await page.waitForFunction(
     (source) => new RegExp(source).test(
-      Array.from(document.querySelectorAll('.xterm-rows > div'), (d) => d.textContent.replace(/[\s\u00a0]+$/, '')).join('\n'),
+      Array.from(document.querySelectorAll('.xterm-rows > div'), (d) => d.textContent.replace(/[\s\u00a0]+$/, ''))
+        .join('\n')
+        .replace(/\n+$/, ''),
     ),
     pattern.source,
     { timeout: 15000 },
