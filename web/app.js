@@ -171,7 +171,8 @@ async function start(name) {
   term.write('', () => {
     if (!current()) return;
     const newline = term.buffer.active.cursorX > 0 ? '\r\n' : '';
-    term.write(`${newline}\x1b[2m${ending.line}\x1b[0m\r\n`);
+    // The cursor goes: nothing reads the keys now.
+    term.write(`${newline}\x1b[2m${ending.line}\x1b[0m\r\n\x1b[?25l`);
     setState(ending.state, ending.text);
     ui.again.disabled = false;
     markShown(ending.state, own);

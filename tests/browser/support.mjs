@@ -1,20 +1,21 @@
 // What the web tests share: the repository's paths, the probe module built
-// from probe.c, the site server, Debian's Chromium through playwright-core,
-// and reading the terminal's screen from its DOM rows.
+// from probe.c, opening a program's page and typing into it; the server,
+// the browser and the screen come from scripts/web-browser.mjs.
 //
 // Environment:
 //   SITE_DIR         the site made by scripts/build-site (default build/wasi/site)
 //   SCREENSHOT_DIR   where the page tests keep a screenshot of each program
 //                    (default build/wasi/screenshots)
 //   CHROMIUM         the browser (default /usr/bin/chromium)
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 
-export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+import { ROOT, waitForState } from '../../scripts/web-browser.mjs';
+
+export { ROOT, launch, screenText, serve, waitForEnd, waitForScreen, waitForState } from '../../scripts/web-browser.mjs';
+
 export const SCRIPTS = path.join(ROOT, 'scripts');
 export const SITE_DIR = path.resolve(process.env.SITE_DIR || path.join(ROOT, 'build/wasi/site'));
 export const SCREENSHOT_DIR = path.resolve(
@@ -24,10 +25,6 @@ export const PROGRAMS = fs
   .readFileSync(path.join(ROOT, 'programs.txt'), 'utf8')
   .split('\n')
   .filter((line) => line.trim() !== '');
-
-// playwright-core is web/'s development dependency.
-const requireFromWeb = createRequire(path.join(ROOT, 'web/package.json'));
-export const { chromium } = requireFromWeb('playwright-core');
 
 export function tempDir(prefix) {
   return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
@@ -68,50 +65,6 @@ export function siteWithProbe() {
   return dir;
 }
 
-// scripts/serve-site on a free port: { url, stop() }.
-export async function serve(dir) {
-  const child = spawn(path.join(SCRIPTS, 'serve-site'), [dir, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-  const url = await new Promise((resolve, reject) => {
-    let text = '';
-    child.stdout.on('data', (chunk) => {
-      text += chunk;
-      const line = text.split('\n');
-      if (line.length > 1) resolve(line[0]);
-    });
-    child.once('exit', (code) => reject(new Error(`serve-site exited with ${code}`)));
-  });
-  return {
-    url,
-    stop: () =>
-      new Promise((resolve) => {
-        if (child.exitCode !== null) return resolve();
-        child.once('exit', resolve);
-        child.kill('SIGTERM');
-      }),
-  };
-}
-
-// Chromium from Debian, headless, with a fresh profile (playwright makes a
-// new user-data-dir for each launch); it never downloads a browser.
-export const CHROMIUM_ARGS = [
-  '--headless',
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-quic',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-];
-
-export function launch() {
-  return chromium.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: CHROMIUM_ARGS,
-  });
-}
-
 // A new page on url?program=NAME. With jspi false the page loads without
 // WebAssembly.Suspending and WebAssembly.promising, so it takes the
 // Asyncify build. Errors on the page fail the test that reads them.
@@ -129,14 +82,6 @@ export async function openProgram(browser, url, name, { jspi = true } = {}) {
   await waitForState(page, ['reading', 'exited']);
   page.errors = errors;
   return page;
-}
-
-export async function waitForState(page, states) {
-  await page.waitForFunction(
-    (wanted) => wanted.includes(document.getElementById('session').dataset.state),
-    states,
-    { timeout: 15000 },
-  );
 }
 
 // Types a list of keys: "Enter", "Backspace", "Control+D" and the like by
@@ -158,37 +103,3 @@ export async function paste(page, text) {
   }, text);
 }
 
-// The terminal's screen as text: the DOM rows, each without its trailing
-// blanks, without the empty rows below the last written one.
-export async function screenText(page) {
-  const rows = await page.$$eval('.xterm-rows > div', (divs) => divs.map((d) => d.textContent));
-  return rows
-    .map((row) => row.replace(/[\s\u00a0]+$/, ''))
-    .join('\n')
-    .replace(/\n+$/, '');
-}
-
-// Waits until the run has ended and the screen shows how; returns the screen.
-export async function waitForEnd(page) {
-  await waitForState(page, ['exited', 'stopped', 'failed']);
-  await page.waitForFunction(
-    () => /\[(exit status \d+|stopped[^\]]*)\]/.test(document.querySelector('.xterm-rows').textContent),
-    null,
-    { timeout: 15000 },
-  );
-  return screenText(page);
-}
-
-// Waits until the screen's text satisfies test (a RegExp); returns it.
-export async function waitForScreen(page, pattern) {
-  await page.waitForFunction(
-    (source) => new RegExp(source).test(
-      Array.from(document.querySelectorAll('.xterm-rows > div'), (d) => d.textContent.replace(/[\s\u00a0]+$/, ''))
-        .join('\n')
-        .replace(/\n+$/, ''),
-    ),
-    pattern.source,
-    { timeout: 15000 },
-  );
-  return screenText(page);
-}

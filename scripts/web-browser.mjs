@@ -1,0 +1,104 @@
+// What the web scripts and tests share to drive the page: the site server
+// (scripts/serve-site) on a free port, Debian's Chromium headless through
+// playwright-core from web/node_modules, and the terminal's screen read from
+// its DOM rows.
+import { execFileSync, spawn } from 'node:child_process';
+import fs from 'node:fs';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+
+// playwright-core is web/'s development dependency; `npm ci` brings it when
+// web/node_modules is missing (it downloads no browser).
+export function playwright() {
+  const web = path.join(ROOT, 'web');
+  if (!fs.existsSync(path.join(web, 'node_modules/playwright-core/package.json'))) {
+    execFileSync('npm', ['ci', '--no-audit', '--no-fund', '--loglevel=error'], { cwd: web, stdio: ['ignore', 2, 2] });
+  }
+  return createRequire(path.join(web, 'package.json'))('playwright-core');
+}
+
+// scripts/serve-site DIR on a free port: { url, stop() }.
+export async function serve(dir) {
+  const child = spawn(path.join(ROOT, 'scripts/serve-site'), [dir, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const url = await new Promise((resolve, reject) => {
+    let text = '';
+    child.stdout.setEncoding('utf8');
+    child.stdout.on('data', (chunk) => {
+      text += chunk;
+      const lines = text.split('\n');
+      if (lines.length > 1) resolve(lines[0]);
+    });
+    child.once('exit', (code) => reject(new Error(`serve-site exited with status ${code}`)));
+  });
+  child.stdout.resume(); // the lines on failed requests are not read
+  return {
+    url,
+    stop: () =>
+      new Promise((resolve) => {
+        if (child.exitCode !== null || child.signalCode !== null) return resolve();
+        child.once('exit', resolve);
+        child.kill('SIGTERM');
+      }),
+  };
+}
+
+// Debian's Chromium, headless, never a browser of playwright's own. Each
+// launch gets a fresh profile (playwright makes a new user-data-dir).
+export const CHROMIUM_ARGS = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+
+export function launch() {
+  return playwright().chromium.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: CHROMIUM_ARGS,
+  });
+}
+
+// The page's run state (#session's data-state): loading, running,
+// reading, exited, stopped, failed.
+export async function waitForState(page, states, timeout = 15000) {
+  await page.waitForFunction(
+    (wanted) => wanted.includes(document.getElementById('session').dataset.state),
+    states,
+    { timeout },
+  );
+}
+
+// Run in the page: the screen as text, each row without its trailing
+// blanks, without the empty rows below the last written one.
+function readScreen() {
+  return Array.from(document.querySelectorAll('.xterm-rows > div'), (row) =>
+    row.textContent.replace(/[\s\u00a0]+$/, ''),
+  )
+    .join('\n')
+    .replace(/\n+$/, '');
+}
+
+export function screenText(page) {
+  return page.evaluate(readScreen);
+}
+
+// Waits until the screen's text matches pattern (a RegExp); returns it.
+export async function waitForScreen(page, pattern, timeout = 15000) {
+  const test = `new RegExp(${JSON.stringify(pattern.source)}, ${JSON.stringify(pattern.flags)}).test((${readScreen})())`;
+  await page.waitForFunction(test, null, { timeout });
+  return screenText(page);
+}
+
+// Waits until the run has ended and the screen shows how; returns the screen.
+export async function waitForEnd(page, timeout = 15000) {
+  await waitForState(page, ['exited', 'stopped', 'failed'], timeout);
+  return waitForScreen(page, /\[(exit status \d+|stopped[^\]]*)\]$/, timeout);
+}
