@@ -1,6 +1,6 @@
 // What the web tests share: the repository's paths, the probe module built
 // from probe.c, opening a program's page and typing into it; the server,
-// the browser and the screen come from scripts/web-browser.mjs.
+// the browser and the screen come from scripts/web-browser.cjs.
 //
 // Environment:
 //   SITE_DIR         the site made by scripts/build-site (default build/wasi/site)
@@ -12,9 +12,9 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import { ROOT, waitForState } from '../../scripts/web-browser.mjs';
+import { ROOT, waitForState } from '../../scripts/web-browser.cjs';
 
-export { ROOT, launch, screenText, serve, waitForEnd, waitForScreen, waitForState } from '../../scripts/web-browser.mjs';
+export { ROOT, launch, screenText, serve, waitForEnd, waitForScreen, waitForState } from '../../scripts/web-browser.cjs';
 
 export const SCRIPTS = path.join(ROOT, 'scripts');
 export const SITE_DIR = path.resolve(process.env.SITE_DIR || path.join(ROOT, 'build/wasi/site'));

@@ -2,17 +2,18 @@
 // (scripts/serve-site) on a free port, Debian's Chromium headless through
 // playwright-core from web/node_modules, and the terminal's screen read from
 // its DOM rows.
-import { execFileSync, spawn } from 'node:child_process';
-import fs from 'node:fs';
-import { createRequire } from 'node:module';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+'use strict';
 
-export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const { execFileSync, spawn } = require('node:child_process');
+const fs = require('node:fs');
+const { createRequire } = require('node:module');
+const path = require('node:path');
+
+const ROOT = path.resolve(__dirname, '..');
 
 // playwright-core is web/'s development dependency; `npm ci` brings it when
 // web/node_modules is missing (it downloads no browser).
-export function playwright() {
+function playwright() {
   const web = path.join(ROOT, 'web');
   if (!fs.existsSync(path.join(web, 'node_modules/playwright-core/package.json'))) {
     execFileSync('npm', ['ci', '--no-audit', '--no-fund', '--loglevel=error'], { cwd: web, stdio: ['ignore', 2, 2] });
@@ -21,7 +22,7 @@ export function playwright() {
 }
 
 // scripts/serve-site DIR on a free port: { url, stop() }.
-export async function serve(dir) {
+async function serve(dir) {
   const child = spawn(path.join(ROOT, 'scripts/serve-site'), [dir, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
   const url = await new Promise((resolve, reject) => {
     let text = '';
@@ -47,7 +48,7 @@ export async function serve(dir) {
 
 // Debian's Chromium, headless, never a browser of playwright's own. Each
 // launch gets a fresh profile (playwright makes a new user-data-dir).
-export const CHROMIUM_ARGS = [
+const CHROMIUM_ARGS = [
   '--headless',
   '--no-sandbox',
   '--disable-gpu',
@@ -58,7 +59,7 @@ export const CHROMIUM_ARGS = [
   '--disable-sync',
 ];
 
-export function launch() {
+function launch() {
   return playwright().chromium.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
@@ -68,7 +69,7 @@ export function launch() {
 
 // The page's run state (#session's data-state): loading, running,
 // reading, exited, stopped, failed.
-export async function waitForState(page, states, timeout = 15000) {
+async function waitForState(page, states, timeout = 15000) {
   await page.waitForFunction(
     (wanted) => wanted.includes(document.getElementById('session').dataset.state),
     states,
@@ -86,19 +87,31 @@ function readScreen() {
     .replace(/\n+$/, '');
 }
 
-export function screenText(page) {
+function screenText(page) {
   return page.evaluate(readScreen);
 }
 
 // Waits until the screen's text matches pattern (a RegExp); returns it.
-export async function waitForScreen(page, pattern, timeout = 15000) {
+async function waitForScreen(page, pattern, timeout = 15000) {
   const test = `new RegExp(${JSON.stringify(pattern.source)}, ${JSON.stringify(pattern.flags)}).test((${readScreen})())`;
   await page.waitForFunction(test, null, { timeout });
   return screenText(page);
 }
 
 // Waits until the run has ended and the screen shows how; returns the screen.
-export async function waitForEnd(page, timeout = 15000) {
+async function waitForEnd(page, timeout = 15000) {
   await waitForState(page, ['exited', 'stopped', 'failed'], timeout);
   return waitForScreen(page, /\[(exit status \d+|stopped[^\]]*)\]$/, timeout);
 }
+
+module.exports = {
+  ROOT,
+  CHROMIUM_ARGS,
+  playwright,
+  serve,
+  launch,
+  waitForState,
+  screenText,
+  waitForScreen,
+  waitForEnd,
+};
