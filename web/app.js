@@ -157,10 +157,13 @@ async function start(name) {
     ending = { state: 'exited', text: `Exit status ${status}`, line: `[exit status ${status}]` };
   } catch (error) {
     if (error instanceof Cancelled || !current()) return;
-    ending =
-      error instanceof Interrupted
-        ? { state: 'stopped', text: 'Stopped by Ctrl-C', line: '[stopped by Ctrl-C]' }
-        : { state: 'failed', text: `Stopped: ${error.message}`, line: `[stopped: ${error.message}]` };
+    if (error instanceof Interrupted) {
+      ending = { state: 'stopped', text: 'Stopped by Ctrl-C', line: '[stopped by Ctrl-C]' };
+    } else {
+      // A trap in the module, or a module that could not be loaded.
+      const cause = error instanceof WebAssembly.RuntimeError ? `trap: ${error.message}` : error.message;
+      ending = { state: 'failed', text: `Stopped: ${cause}`, line: `[stopped: ${cause}]` };
+    }
   }
   if (!current()) return;
   // What is left of a character cut short shows as U+FFFD.

@@ -314,6 +314,18 @@ describe('the bytes a program reads, through the probe', () => {
     await page.close();
   });
 
+  for (const jspi of [true, false]) {
+    test(`a trap ends the run with its cause shown (${jspi ? 'JSPI' : 'Asyncify'})`, async () => {
+      const page = await openProgram(browser, server.url, 'probe', { jspi });
+      await typeKeys(page, ['trap', 'Enter']);
+      const rows = (await waitForEnd(page)).split('\n');
+      assert.deepEqual(rows.slice(-2), ['[5] 74 72 61 70 0a', '[stopped: trap: unreachable]']);
+      assert.equal(await page.textContent('#status'), 'Stopped: trap: unreachable');
+      assert.equal(await page.isDisabled('#run-again'), false);
+      await page.close();
+    });
+  }
+
   test('a module that is not there: the status names the failure', async () => {
     const page = await browser.newPage();
     await page.goto(`${server.url}?program=nosuchprogram`);

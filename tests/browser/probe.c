@@ -10,6 +10,7 @@
 //   quit     main returns 0 (so _start returns without proc_exit)
 //   flood    writes to fd 1 until a write fails, then names the errno on fd 2
 //            and exits with status 3
+//   trap     executes unreachable
 // An empty read (end of input) prints "[eof]"; the second one ends the run
 // like quit.
 #include <stddef.h>
@@ -90,6 +91,7 @@ static int act(const uint8_t* text, size_t n, const char* name) {
         __wasi_proc_exit(1);
     }
     if (equals(text, n, "quit")) return 1;
+    if (equals(text, n, "trap")) __builtin_trap();
     if (n > 5 && equals(text, 5, "exit ")) {
         uint32_t code = 0;
         for (size_t i = 5; i < n; ++i) code = code * 10 + (uint32_t)(text[i] - '0');

@@ -73,6 +73,13 @@ test('surroundings: files, /dev/null, a closed descriptor, a reader that leaves'
   }
 });
 
+test('a trap: what the module wrote, then one line naming it, status 134', () => {
+  const r = sh('"$RUN" "$PROBE"', 'trap\n');
+  assert.equal(r.status, 134);
+  assert.match(r.stdout, /> \[5\] 74 72 61 70 0a\r\n$/);
+  assert.equal(r.stderr, 'E\r\nwasi-run: probe.wasm: RuntimeError: unreachable\n');
+});
+
 test('what cannot be run: one line on standard error and a shell\'s status', () => {
   const dir = tempDir('wasi-run-');
   fs.writeFileSync(path.join(dir, 'text.wasm'), 'not a module');
