@@ -25,8 +25,8 @@ function programFromUrl() {
   return isModuleName(name) ? name : null;
 }
 
-// The chosen program starts downloading and compiling before the terminal
-// is loaded (index.html preloads both).
+// The chosen program starts downloading and compiling while the terminal's
+// code loads (index.html preloads it).
 const first = programFromUrl();
 if (first) compileProgram(first).catch(() => {});
 
