@@ -53,6 +53,9 @@ const STDERR_ON = '\x1b[1;31m';
 const STDERR_OFF = '\x1b[0m';
 // Backspace at the start of a wrapped row goes back to the row above.
 const REVERSE_WRAPAROUND = '\x1b[?45h';
+// The cursor shows while a program runs, and goes when it ends.
+const SHOW_CURSOR = '\x1b[?25h';
+const HIDE_CURSOR = '\x1b[?25l';
 
 const term = new Terminal({
   cols: 80,
@@ -128,8 +131,8 @@ async function start(name) {
   ui.line.textContent = programLine(ui.picker, name);
   document.title = `${name} — console number exercises`;
   ui.again.disabled = true;
-  term.reset();
-  term.write(REVERSE_WRAPAROUND);
+  term.reset(); // leaves the cursor as the last run left it: hidden
+  term.write(`${REVERSE_WRAPAROUND}${SHOW_CURSOR}`);
   setState('loading', 'Loading…');
 
   const decoders = { 1: new TextDecoder(), 2: new TextDecoder() };
@@ -174,8 +177,7 @@ async function start(name) {
   term.write('', () => {
     if (!current()) return;
     const newline = term.buffer.active.cursorX > 0 ? '\r\n' : '';
-    // The cursor goes: nothing reads the keys now.
-    term.write(`${newline}\x1b[2m${ending.line}\x1b[0m\r\n\x1b[?25l`);
+    term.write(`${newline}\x1b[2m${ending.line}\x1b[0m\r\n${HIDE_CURSOR}`);
     setState(ending.state, ending.text);
     ui.again.disabled = false;
     markShown(ending.state, own);

@@ -186,12 +186,16 @@ for (const engine of ['jspi', 'asyncify']) {
 
     test('run again: a fresh instance on a clean screen', async () => {
       const page = await openProgram(browser, server.url, 'ringtest', { jspi: engine === 'jspi' });
+      const cursors = () => page.$$eval('.xterm-rows .xterm-cursor', (cells) => cells.length);
+      assert.equal(await cursors(), 1);
       await typeKeys(page, ['abc', 'Enter']);
       await endOf(page);
       assert.equal(await page.isDisabled('#run-again'), false);
+      assert.equal(await cursors(), 0); // nothing reads the keys now
       await page.click('#run-again');
       await waitForScreen(page, /^Введите значение абсциссы точки А x=$/);
       assert.equal(await page.isDisabled('#run-again'), true);
+      await page.waitForFunction(() => document.querySelectorAll('.xterm-rows .xterm-cursor').length === 1);
       await typeKeys(page, ['0.3', 'Enter', '0.4', 'Enter', 'Enter']);
       assert.equal(await endOf(page), RING_INSIDE);
       assert.equal(await page.textContent('#status'), 'Exit status 0');
