@@ -226,10 +226,18 @@ describe('line editing with the programs', () => {
   test('Ctrl-Z puts the byte 0x1A, end of input for the programs', async () => {
     const page = await openProgram(browser, server.url, 'ringtest');
     await typeKeys(page, ['0.3', 'Enter', 'Control+Z', 'Enter']);
-    const screen = await endOf(page);
-    assert.ok(screen.startsWith(`${RING_PROMPTS.x}0.3\n${RING_PROMPTS.y}^Z\n`), screen);
-    assert.match(screen, /Точка А не лежит в заштрихованной области\n/);
-    assert.equal(await page.textContent('#status'), 'Exit status 0');
+    // y is taken as 0, and the closing pause finds end of input at once.
+    assert.equal(
+      await endOf(page),
+      [
+        `${RING_PROMPTS.x}0.3`,
+        `${RING_PROMPTS.y}^Z`,
+        '',
+        'Точка А не лежит в заштрихованной области',
+        SIGN_OFF,
+        '[exit status 0]',
+      ].join('\n'),
+    );
     await page.close();
   });
 
