@@ -265,6 +265,22 @@ describe('line editing with the programs', () => {
     await page.close();
   });
 
+  test('a host that sends the modules with another type still serves the page', async () => {
+    const page = await browser.newPage();
+    await page.route('**/*.wasm', async (route) => {
+      const response = await route.fetch();
+      await route.fulfill({
+        response,
+        headers: { ...response.headers(), 'content-type': 'application/octet-stream' },
+      });
+    });
+    await page.goto(`${server.url}?program=ringtest`);
+    await waitForScreen(page, /x=$/);
+    await typeKeys(page, ['0.3', 'Enter', '0.4', 'Enter', 'Enter']);
+    assert.equal(await waitForEnd(page), RING_INSIDE);
+    await page.close();
+  });
+
   test('without a program the page shows the picker alone', async () => {
     const page = await browser.newPage();
     await page.goto(server.url);
