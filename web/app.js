@@ -71,6 +71,18 @@ term.open(document.getElementById('terminal'));
 
 let session = null; // the run in progress
 
+// Ctrl-V pastes, and Ctrl-C copies when text is selected, as elsewhere in
+// the browser: xterm.js leaves these keys to the browser when this returns
+// false (otherwise they would send ^V and ^C). Ctrl-C with nothing selected
+// stops the program.
+term.attachCustomKeyEventHandler((event) => {
+  if (event.type !== 'keydown' || !event.ctrlKey || event.altKey || event.metaKey) return true;
+  const key = event.key.toLowerCase();
+  if (key === 'v') return false;
+  if (key === 'c' && term.hasSelection()) return false;
+  return true;
+});
+
 term.onData((data) => {
   if (session) session.discipline.input(data);
 });

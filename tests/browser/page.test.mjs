@@ -265,6 +265,28 @@ describe('line editing with the programs', () => {
     await page.close();
   });
 
+  test('Ctrl-V pastes the clipboard; Ctrl-C with text selected copies and leaves the program be', async () => {
+    const page = await openProgram(browser, server.url, 'ringtest');
+    await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+    await page.evaluate(() => navigator.clipboard.writeText('0.3\n'));
+    await typeKeys(page, ['Control+V']);
+    await waitForScreen(page, /y=$/);
+    // Select the first row with the mouse and copy it.
+    const row = page.locator('.xterm-rows > div').first();
+    const box = await row.boundingBox();
+    await page.mouse.move(box.x + 2, box.y + box.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(box.x + 200, box.y + box.height / 2, { steps: 5 });
+    await page.mouse.up();
+    await typeKeys(page, ['Control+C']);
+    const copied = await page.evaluate(() => navigator.clipboard.readText());
+    assert.ok(copied.length > 5 && RING_PROMPTS.x.startsWith(copied), copied);
+    await page.locator('.xterm-helper-textarea').focus();
+    await typeKeys(page, ['0.4', 'Enter', 'Enter']);
+    assert.equal(await endOf(page), RING_INSIDE);
+    await page.close();
+  });
+
   test('a host that sends the modules with another type still serves the page', async () => {
     const page = await browser.newPage();
     await page.route('**/*.wasm', async (route) => {
