@@ -35,10 +35,14 @@ async function serve(dir) {
     child.once('exit', (code) => reject(new Error(`serve-site exited with status ${code}`)));
   });
   child.stdout.resume(); // the lines on failed requests are not read
+  // The server goes with this process, however it ends.
+  const killServer = () => child.kill('SIGTERM');
+  process.on('exit', killServer);
   return {
     url,
     stop: () =>
       new Promise((resolve) => {
+        process.off('exit', killServer);
         if (child.exitCode !== null || child.signalCode !== null) return resolve();
         child.once('exit', resolve);
         child.kill('SIGTERM');
