@@ -1,0 +1,121 @@
+// What the web scripts and tests share to drive the page: the site server
+// (scripts/serve-site) on a free port, Debian's Chromium headless through
+// playwright-core from web/node_modules, and the terminal's screen read from
+// its DOM rows.
+'use strict';
+
+const { execFileSync, spawn } = require('node:child_process');
+const fs = require('node:fs');
+const { createRequire } = require('node:module');
+const path = require('node:path');
+
+const ROOT = path.resolve(__dirname, '..');
+
+// playwright-core is web/'s development dependency; `npm ci` brings it when
+// web/node_modules is missing (it downloads no browser).
+function playwright() {
+  const web = path.join(ROOT, 'web');
+  if (!fs.existsSync(path.join(web, 'node_modules/playwright-core/package.json'))) {
+    execFileSync('npm', ['ci', '--no-audit', '--no-fund', '--loglevel=error'], { cwd: web, stdio: ['ignore', 2, 2] });
+  }
+  return createRequire(path.join(web, 'package.json'))('playwright-core');
+}
+
+// scripts/serve-site DIR on a free port: { url, stop() }.
+async function serve(dir) {
+  const child = spawn(path.join(ROOT, 'scripts/serve-site'), [dir, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const url = await new Promise((resolve, reject) => {
+    let text = '';
+    child.stdout.setEncoding('utf8');
+    child.stdout.on('data', (chunk) => {
+      text += chunk;
+      const lines = text.split('\n');
+      if (lines.length > 1) resolve(lines[0]);
+    });
+    child.once('exit', (code) => reject(new Error(`serve-site exited with status ${code}`)));
+  });
+  child.stdout.resume(); // the lines on failed requests are not read
+  // The server goes with this process, however it ends.
+  const killServer = () => child.kill('SIGTERM');
+  process.on('exit', killServer);
+  return {
+    url,
+    stop: () =>
+      new Promise((resolve) => {
+        process.off('exit', killServer);
+        if (child.exitCode !== null || child.signalCode !== null) return resolve();
+        child.once('exit', resolve);
+        child.kill('SIGTERM');
+      }),
+  };
+}
+
+// Debian's Chromium, headless, never a browser of playwright's own. Each
+// launch gets a fresh profile (playwright makes a new user-data-dir).
+const CHROMIUM_ARGS = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+
+function launch() {
+  return playwright().chromium.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: CHROMIUM_ARGS,
+  });
+}
+
+// The page's run state (#session's data-state): loading, running,
+// reading, exited, stopped, failed.
+async function waitForState(page, states, timeout = 15000) {
+  await page.waitForFunction(
+    (wanted) => wanted.includes(document.getElementById('session').dataset.state),
+    states,
+    { timeout },
+  );
+}
+
+// Run in the page: the screen as text, each row without its trailing
+// blanks, without the empty rows below the last written one.
+function readScreen() {
+  return Array.from(document.querySelectorAll('.xterm-rows > div'), (row) =>
+    row.textContent.replace(/[\s\u00a0]+$/, ''),
+  )
+    .join('\n')
+    .replace(/\n+$/, '');
+}
+
+function screenText(page) {
+  return page.evaluate(readScreen);
+}
+
+// Waits until the screen's text matches pattern (a RegExp); returns it.
+async function waitForScreen(page, pattern, timeout = 15000) {
+  const test = `new RegExp(${JSON.stringify(pattern.source)}, ${JSON.stringify(pattern.flags)}).test((${readScreen})())`;
+  await page.waitForFunction(test, null, { timeout });
+  return screenText(page);
+}
+
+// Waits until the run has ended and the screen shows how; returns the screen.
+async function waitForEnd(page, timeout = 15000) {
+  await waitForState(page, ['exited', 'stopped', 'failed'], timeout);
+  return waitForScreen(page, /\[(exit status \d+|stopped[^\]]*)\]$/, timeout);
+}
+
+module.exports = {
+  ROOT,
+  CHROMIUM_ARGS,
+  playwright,
+  serve,
+  launch,
+  waitForState,
+  screenText,
+  waitForScreen,
+  waitForEnd,
+};

@@ -1,0 +1,105 @@
+// What the web tests share: the repository's paths, the probe module built
+// from probe.c, opening a program's page and typing into it; the server,
+// the browser and the screen come from scripts/web-browser.cjs.
+//
+// Environment:
+//   SITE_DIR         the site made by scripts/build-site (default build/wasi/site)
+//   SCREENSHOT_DIR   where the page tests keep a screenshot of each program
+//                    (default build/wasi/screenshots)
+//   CHROMIUM         the browser (default /usr/bin/chromium)
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+import { ROOT, waitForState } from '../../scripts/web-browser.cjs';
+
+export { ROOT, launch, screenText, serve, waitForEnd, waitForScreen, waitForState } from '../../scripts/web-browser.cjs';
+
+export const SCRIPTS = path.join(ROOT, 'scripts');
+export const SITE_DIR = path.resolve(process.env.SITE_DIR || path.join(ROOT, 'build/wasi/site'));
+export const SCREENSHOT_DIR = path.resolve(
+  process.env.SCREENSHOT_DIR || path.join(ROOT, 'build/wasi/screenshots'),
+);
+export const PROGRAMS = fs
+  .readFileSync(path.join(ROOT, 'programs.txt'), 'utf8')
+  .split('\n')
+  .filter((line) => line.trim() !== '');
+
+export function tempDir(prefix) {
+  return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+}
+
+// The probe (probe.c) compiled for WASI, with its Asyncify build beside it,
+// made once per test process: { dir, wasm, asyncify }.
+let probe = null;
+export function buildProbe() {
+  if (probe) return probe;
+  const dir = tempDir('web-probe-');
+  const wasm = path.join(dir, 'probe.wasm');
+  execFileSync('clang-14', [
+    '--target=wasm32-wasi',
+    '--sysroot=/usr',
+    '-O2',
+    '-Wl,--strip-all',
+    '-o',
+    wasm,
+    path.join(ROOT, 'tests/browser/probe.c'),
+  ]);
+  execFileSync(path.join(SCRIPTS, 'build-site'), ['--add', wasm, dir]);
+  probe = { dir, wasm: path.join(dir, 'bin/probe.wasm'), asyncify: path.join(dir, 'bin/probe.asyncify.wasm') };
+  return probe;
+}
+
+// A copy of the site with the probe beside the programs, for the tests
+// that drive the page's line editing byte by byte.
+export function siteWithProbe() {
+  if (!fs.existsSync(path.join(SITE_DIR, 'index.html'))) {
+    throw new Error(`no site in ${SITE_DIR}: run scripts/build-site BIN_DIR ${SITE_DIR} or set SITE_DIR`);
+  }
+  const dir = tempDir('web-site-');
+  fs.cpSync(SITE_DIR, dir, { recursive: true });
+  const { wasm, asyncify } = buildProbe();
+  fs.copyFileSync(wasm, path.join(dir, 'bin/probe.wasm'));
+  fs.copyFileSync(asyncify, path.join(dir, 'bin/probe.asyncify.wasm'));
+  return dir;
+}
+
+// A new page on url?program=NAME. With jspi false the page loads without
+// WebAssembly.Suspending and WebAssembly.promising, so it takes the
+// Asyncify build. Errors on the page fail the test that reads them.
+export async function openProgram(browser, url, name, { jspi = true } = {}) {
+  const page = await browser.newPage({ viewport: { width: 1100, height: 900 } });
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error));
+  if (!jspi) {
+    await page.addInitScript(() => {
+      delete WebAssembly.Suspending;
+      delete WebAssembly.promising;
+    });
+  }
+  await page.goto(`${url}?program=${name}`);
+  await waitForState(page, ['reading', 'exited']);
+  page.errors = errors;
+  return page;
+}
+
+// Types a list of keys: "Enter", "Backspace", "Control+D" and the like by
+// name, any other string as text.
+const KEY_NAMES = /^(Enter|Backspace|Escape|Tab|Arrow(Up|Down|Left|Right)|Home|End|Delete|Control\+[A-Z])$/;
+export async function typeKeys(page, keys) {
+  for (const key of keys) {
+    if (KEY_NAMES.test(key)) await page.keyboard.press(key);
+    else await page.keyboard.type(key);
+  }
+}
+
+// Pastes text as a person does (a paste event on the terminal's input).
+export async function paste(page, text) {
+  await page.locator('.xterm-helper-textarea').evaluate((area, pasted) => {
+    const data = new DataTransfer();
+    data.setData('text/plain', pasted);
+    area.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+  }, text);
+}
+

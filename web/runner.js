@@ -1,0 +1,119 @@
+// Runs a WASI command module whose fd_read waits for the terminal. The
+// module cannot wait by itself, so one of two engines suspends it:
+//
+// - JSPI: fd_read is imported as WebAssembly.Suspending and _start is
+//   called through WebAssembly.promising; the engine suspends the module's
+//   stack while the read's promise is pending.
+// - Asyncify: NAME.asyncify.wasm, made by wasm-opt's asyncify pass for
+//   fd_read, saves its call stack into a data region of its memory when
+//   fd_read starts an unwind, and rebuilds it when _start is called again in
+//   rewind mode; fd_read then returns the result of the read that finished.
+//
+// The engine is chosen by feature detection.
+
+import { ProcessExit } from './wasi.js';
+
+export function hasJspi() {
+  return typeof WebAssembly.Suspending === 'function' && typeof WebAssembly.promising === 'function';
+}
+
+export function engineName() {
+  return hasJspi() ? 'jspi' : 'asyncify';
+}
+
+// The file of a program for the engine in use.
+export function moduleUrl(base, engine) {
+  return engine === 'jspi' ? `${base}.wasm` : `${base}.asyncify.wasm`;
+}
+
+// Compiles while the bytes arrive where the server names the type; any
+// static host works, whatever type it sends.
+export async function compile(url) {
+  const response = await fetch(url);
+  if (!response.ok) throw new Error(`${url}: ${response.status} ${response.statusText}`);
+  const type = response.headers.get('content-type') || '';
+  if (typeof WebAssembly.compileStreaming === 'function' && type.startsWith('application/wasm')) {
+    return WebAssembly.compileStreaming(response);
+  }
+  return WebAssembly.compile(await response.arrayBuffer());
+}
+
+// The exit status: proc_exit's code, or 0 when _start returns.
+function exitStatus(error) {
+  if (error instanceof ProcessExit) return error.code;
+  throw error;
+}
+
+// Runs the module to its end and resolves with its exit status; rejects
+// with what ended it otherwise (a trap, a cancelled read).
+export async function run(module, wasi, engine) {
+  return engine === 'jspi' ? runJspi(module, wasi) : runAsyncify(module, wasi);
+}
+
+async function runJspi(module, wasi) {
+  const fdRead = new WebAssembly.Suspending((...args) => wasi.readAsync(...args));
+  const instance = await WebAssembly.instantiate(module, wasi.imports(module, fdRead));
+  wasi.attach(instance.exports.memory);
+  const start = WebAssembly.promising(instance.exports._start);
+  try {
+    await start();
+    return 0;
+  } catch (error) {
+    return exitStatus(error);
+  }
+}
+
+// asyncify_get_state's answers.
+const NORMAL = 0;
+const UNWINDING = 1;
+const REWINDING = 2;
+
+// The data region: two pointers (where the saved stack goes on, where it
+// must end) and the saved stack, in one page the runner adds to the memory.
+const PAGE = 65536;
+const HEADER = 8;
+
+async function runAsyncify(module, wasi) {
+  let x = null; // the instance's exports
+  let data = 0; // the data region's address
+  let pending = null; // the read the module waits for
+  let result = 0; // its errno, handed back when the stack is rebuilt
+
+  const fdRead = (...args) => {
+    if (x.asyncify_get_state() === REWINDING) {
+      x.asyncify_stop_rewind();
+      return result;
+    }
+    pending = wasi.readAsync(...args);
+    const v = new DataView(x.memory.buffer);
+    v.setUint32(data, data + HEADER, true);
+    v.setUint32(data + 4, data + PAGE, true);
+    x.asyncify_start_unwind(data);
+    return 0; // not seen: the module unwinds
+  };
+
+  const instance = await WebAssembly.instantiate(module, wasi.imports(module, fdRead));
+  x = instance.exports;
+  if (typeof x.asyncify_start_unwind !== 'function') {
+    throw new Error('the module has no asyncify exports: not an Asyncify build');
+  }
+  wasi.attach(x.memory);
+  // Memory beyond the module's own end: the module's allocator, if it has
+  // one, takes what memory.grow returns and never touches this page.
+  data = x.memory.grow(1) * PAGE;
+
+  try {
+    x._start();
+    while (x.asyncify_get_state() === UNWINDING) {
+      x.asyncify_stop_unwind();
+      result = await pending;
+      pending = null;
+      x.asyncify_start_rewind(data);
+      x._start();
+    }
+    if (x.asyncify_get_state() !== NORMAL) throw new Error('asyncify: the module stopped mid-rewind');
+    return 0;
+  } catch (error) {
+    return exitStatus(error);
+  }
+}
