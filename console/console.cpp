@@ -59,7 +59,12 @@ __attribute__((noinline)) void FlushAtEnd() {
         FailStop(FailureKind::EInOutError, MessageFor(error), shell::ImageOffset(CONSOLE_CALLER()));
 }
 
-void FlushAtExit() { FlushAtEnd(); }
+// Registered with atexit. The empty asm after the call keeps it a call: as
+// a jump, FlushAtEnd's caller would be the C library's exit.
+void FlushAtExit() {
+    FlushAtEnd();
+    asm volatile("");
+}
 
 }  // namespace
 

@@ -148,6 +148,14 @@ TEST(PosixSurroundings, AFileSizeLimitIsAnOutputFailureNotADeath) {
         const auto unlimited = RunProgram(c.program, c.input);
         EXPECT_EQ(r.out, unlimited.out.substr(0, c.limit));
     }
+    // primetest's whole output waits for the final flush at exit, which
+    // reports one place of the layer's, the same on every run: not a place
+    // inside the C library's exit, which moves from run to run.
+    Surroundings none;
+    none.limits = {{RLIMIT_FSIZE, 0}};
+    const auto first = RunProgram(PRIMETEST_PATH, "7\n\n", {}, none);
+    const auto second = RunProgram(PRIMETEST_PATH, "7\n\n", {}, none);
+    EXPECT_EQ(ReportLocation(first.err), ReportLocation(second.err));
 }
 
 TEST(PosixSurroundings, NonBlockingInputFedSlowlyIsWaitedFor) {
