@@ -161,19 +161,13 @@ inline Fields FieldsOf(long double v) {
 }
 
 inline long double FromFields(const Fields& f) {
-    unsigned char bytes[sizeof(long double)] = {};
     const auto top = static_cast<std::uint16_t>((f.negative ? 0x8000u : 0u) | (f.exponent & kExponentAllOnes));
-    std::memcpy(bytes, &f.significand, 8);
-    std::memcpy(bytes + 8, &top, 2);
-    long double v;
-    std::memcpy(&v, bytes, sizeof v);
-    return v;
+    return testing_support::BitsAsLongDouble(console::extended::FromBits(f.significand, top));
 }
 
 // The ten bytes that hold the value; the padding of the type is ignored.
 inline bool SameBits(long double a, long double b) {
-    const Fields fa = FieldsOf(a), fb = FieldsOf(b);
-    return fa.significand == fb.significand && fa.exponent == fb.exponent && fa.negative == fb.negative;
+    return testing_support::SameBits(testing_support::Ext(a), testing_support::Ext(b));
 }
 
 inline bool IsNan(long double v) {

@@ -66,6 +66,21 @@ inline constexpr extended kMax = extended::FromBits(~std::uint64_t{0}, 0x7FFE);
 inline constexpr extended kMinNormal = extended::FromBits(std::uint64_t{1} << 63, 0x0001);
 inline constexpr extended kDenormMin = extended::FromBits(1, 0x0000);
 
+#if LDBL_MANT_DIG == 64
+// The long double that holds exactly the bits of `v`, NaN payloads and
+// all: on x86-64 both are the same ten bytes. The other way is Ext.
+inline long double BitsAsLongDouble(extended v) {
+    const console::ExtendedFields f = v.Fields();
+    const auto sign_exponent = static_cast<std::uint16_t>((f.negative ? 0x8000u : 0u) | f.exponent);
+    unsigned char bytes[sizeof(long double)] = {};
+    std::memcpy(bytes, &f.significand, 8);
+    std::memcpy(bytes + 8, &sign_exponent, 2);
+    long double r;
+    std::memcpy(&r, bytes, sizeof r);
+    return r;
+}
+#endif
+
 // The value of `v` as a long double; exact on both kinds of machine.
 inline long double ToLongDouble(extended v) {
     const console::ExtendedFields f = v.Fields();
