@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "spawn_feed.h"
 #include "transcript.h"
 
 extern char** environ;
@@ -297,14 +298,7 @@ Result RunStreaming(const std::string& program, std::string_view head, char fill
     IgnoreBrokenPipes();
     // The program may stop early and close its end: the writes then fail,
     // which ends the feeding.
-    const std::string chunk(1 << 16, fill);
-    bool open = WriteAll(in.write, head);
-    for (std::size_t left = count; open && left > 0;) {
-        const std::size_t n = std::min(left, chunk.size());
-        open = WriteAll(in.write, {chunk.data(), n});
-        left -= n;
-    }
-    if (open) WriteAll(in.write, tail);
+    FeedStreaming([&in](std::string_view bytes) { return WriteAll(in.write, bytes); }, head, fill, count, tail);
     ::close(in.write);
     Result result;
     result.program = BaseName(ProgramUnderTest(program));

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "spawn_feed.h"
 #include "transcript.h"
 
 namespace transcript {
@@ -336,14 +337,8 @@ Result RunStreaming(const std::string& program, std::string_view head, char fill
     // The program may stop early and close its end: the writes then fail,
     // which ends the feeding.
     std::thread feeder([&in, head, fill, count, tail] {
-        const std::string chunk(1 << 16, fill);
-        bool open = WriteAll(in.write.get(), head);
-        for (std::size_t left = count; open && left > 0;) {
-            const std::size_t n = std::min(left, chunk.size());
-            open = WriteAll(in.write.get(), {chunk.data(), n});
-            left -= n;
-        }
-        if (open) WriteAll(in.write.get(), tail);
+        FeedStreaming([&in](std::string_view bytes) { return WriteAll(in.write.get(), bytes); }, head, fill, count,
+                      tail);
         in.write.Reset();
     });
     const Exit exit = Wait(process);
