@@ -44,7 +44,7 @@ std::string Ending(TerminalSession& s) {
 }
 
 TEST(PosixSurroundings, AFullDiskIsAFailureNotASuccess) {
-    for (const texts::WholeRun& c : texts::kWholeRuns) {
+    for (const texts::WholeRun& c : texts::WholeRuns()) {
         SCOPED_TRACE(c.program);
         Surroundings full;
         full.output_file = "/dev/full";
@@ -97,16 +97,14 @@ TEST(PosixSurroundings, OutputClosedAfterSeveralLines) {
 // ---------------------------------------------------------------------------
 // What a parent, a shell or the system may hand a program.
 
-using texts::Fault;
-using texts::kFaults;
 
 void ExpectFaultsReportedWith(Sigfpe sigfpe) {
-    for (const Fault& f : kFaults) {
-        SCOPED_TRACE(std::string(f.program) + " " + Escaped(f.input));
+    for (const auto& f : texts::Faults()) {
+        SCOPED_TRACE(f.program + " " + Escaped(f.input));
         Surroundings surroundings;
         surroundings.sigfpe = sigfpe;
-        const auto r = RunProgram(f.program, f.input, {}, surroundings);
-        EXPECT_TRUE(StoppedWith(r, f.kind, f.message));
+        const auto r = RunProgram(texts::ProgramPath(f.program), f.input, {}, surroundings);
+        EXPECT_TRUE(StoppedWith(r, f.stop_kind, f.stop_message));
         EXPECT_EQ(r.out, f.out);
     }
 }
@@ -381,7 +379,7 @@ TEST(PosixSurroundings, ASigfpeSentToAProgramThatIgnoresItChangesNothing) {
     ASSERT_TRUE(s.WaitFor(Utf8FromCp866(kPromptY))) << Ending(s);
     s.Signal(SIGFPE);
     s.Type("0.4\n");
-    ASSERT_TRUE(s.WaitFor(Utf8FromCp866(texts::kSignOff))) << Ending(s);
+    ASSERT_TRUE(s.WaitFor(Utf8FromCp866(kSignOff))) << Ending(s);
     s.Signal(SIGFPE);
     s.Type("\n");
     EXPECT_TRUE(RanToEnd(s.Finish(), Utf8FromCp866(FullRun(true))));

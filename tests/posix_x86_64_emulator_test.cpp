@@ -36,10 +36,10 @@ protected:
 };
 
 TEST_F(EmulatedX86, FaultsEndInTheReport) {
-    for (const texts::Fault& c : texts::kFaults) {
-        SCOPED_TRACE(std::string(c.program) + " " + Escaped(c.input));
-        const auto r = RunProgram(c.program, c.input, {}, UnderTheEmulator());
-        EXPECT_TRUE(StoppedWith(r, c.kind, c.message));
+    for (const auto& c : texts::Faults()) {
+        SCOPED_TRACE(c.program + " " + Escaped(c.input));
+        const auto r = RunProgram(texts::ProgramPath(c.program), c.input, {}, UnderTheEmulator());
+        EXPECT_TRUE(StoppedWith(r, c.stop_kind, c.stop_message));
         EXPECT_EQ(Utf8FromCp866(r.out), Utf8FromCp866(c.out));  // shown as text
     }
 }

@@ -1,99 +1,62 @@
-// The programs' texts as their transcripts hold them (code page 866, CR LF),
-// for the tests of several files that run the same program.
+// The programs' texts and a few of their transcripts, for the tests that
+// put the programs in odd surroundings. All of it comes from the transcript
+// table (tests/transcripts/), the one home of the programs' texts.
 #pragma once
 
-#include <array>
 #include <string>
+#include <vector>
 
 #include "transcript.h"
+#include "transcript_table.h"
 
 namespace texts {
 
-using transcript::Cp866;
-
-inline const std::string kSignOff = Cp866("Работу выполнила Ардовина А.А.\r\n");
+inline std::string Text(const char* program, const char* name) { return transcript::TranscriptText(program, name); }
 
 namespace ringtest {
 
-inline const std::string kPromptX = Cp866("Введите значение абсциссы точки А x=");
-inline const std::string kPromptY = Cp866("Введите значение ординаты точки А y=");
-inline const std::string kInside = Cp866("Точка А лежит в заштрихованной области\r\n");
-inline const std::string kOutside = Cp866("Точка А не лежит в заштрихованной области\r\n");
+inline const std::string kPromptX = Text("ringtest", "x");
+inline const std::string kPromptY = Text("ringtest", "y");
+inline const std::string kSignOff = Text("ringtest", "signoff");
 
-// The whole output of a run with this verdict.
-inline std::string FullRun(const std::string& verdict) { return kPromptX + kPromptY + "\r\n" + verdict + kSignOff; }
-inline std::string FullRun(bool inside) { return FullRun(inside ? kInside : kOutside); }
+// The whole output of a run with a point inside the ring, or outside it.
+inline std::string FullRun(bool inside) {
+    return transcript::FindTranscript("ringtest", inside ? "inside: 0.25 only in real arithmetic" : "the origin").out;
+}
 
 }  // namespace ringtest
 
-namespace piecewise {
-
-inline const std::string kPrompt = Cp866("Введите значение переменной x=");
-
-}  // namespace piecewise
-
-namespace typeshow {
-
-inline const std::array<std::string, 6> kPrompts = {
-    Cp866("введите значение в переменную a из диапазона типа byte="),
-    Cp866("введите значение в переменную b из диапазона типа integer="),
-    Cp866("введите значение в переменную c из диапазона типа int64="),
-    Cp866("введите значение в переменную x типа real="),
-    Cp866("введите значение в переменную y из диапазона типа extended="),
-    Cp866("введите значение в переменную z из диапазона типа comp="),
-};
-inline const std::string kIntegers = Cp866("Вывод целых чисел в формате хрянения в памяти\r\n");
-inline const std::string kRealsHeld = Cp866("Вывод вещественных чисел в формате хранения в памяти\r\n");
-inline const std::string kRealsFixed = Cp866("Вывод вещественных чисел с заданной точностью\r\n");
-
-// The whole output of a run whose three result lines are these.
-inline std::string FullRun(const std::string& integers, const std::string& held, const std::string& fixed) {
-    return kPrompts[0] + kPrompts[1] + kPrompts[2] + "\r\n" + kIntegers + integers + "\r\n\r\n" +
-           kPrompts[3] + kPrompts[4] + kPrompts[5] + "\r\n" + kRealsHeld + held + "\r\n\r\n" +
-           kRealsFixed + fixed + "\r\n" + kSignOff;
+// The program file of a transcript's program in this build.
+inline std::string ProgramPath(const std::string& program) {
+    return std::string(PROGRAM_DIR) + "/" + program + PROGRAM_SUFFIX;
 }
 
-// The output of a run stopped at answer n (0 = a, 5 = z): everything up to
-// and including that answer's prompt.
-inline std::string OutputUpToPrompt(int n, const std::string& integers = "a=0 b=0 c=0") {
-    std::string out;
-    for (int i = 0; i <= n; ++i) {
-        if (i == 3) out += "\r\n" + kIntegers + integers + "\r\n\r\n";
-        out += kPrompts[i];
-    }
-    return out;
-}
-
-}  // namespace typeshow
-
-// Answers that take each program through its whole dialogue.
+// For each program, a transcript that takes it through its whole dialogue
+// to its normal end: the table's first such case.
 struct WholeRun {
-    const char* program;
-    const char* input;
+    std::string program;  // its file
+    std::string input;
 };
-inline const WholeRun kWholeRuns[] = {
-    {TYPESHOW_PATH, "1\n2\n3\n4\n5\n6\n\n"},
-    {RINGTEST_PATH, "0.3\n0.4\n\n"},
-    {PIECEWISE_PATH, "1\n\n"},
-    {ABSTABLE_PATH, "\n"},
-    {PRIMETEST_PATH, "7\n\n"},
-};
+inline std::vector<WholeRun> WholeRuns() {
+    std::vector<WholeRun> runs;
+    for (const transcript::TranscriptFile& file : transcript::TranscriptFiles()) {
+        for (const transcript::Transcript& t : file.cases) {
+            if (t.typed && !t.Stops()) {
+                runs.push_back({ProgramPath(t.program), t.input});
+                break;
+            }
+        }
+    }
+    return runs;
+}
 
-// Faults of the programs' own arithmetic, with what each wrote before it.
-struct Fault {
-    const char* program;
-    const char* input;
-    const char* kind;
-    const char* message;
-    std::string out;
-};
-inline const Fault kFaults[] = {
-    {PIECEWISE_PATH, "-2.5\n\n", "EZeroDivide", "Floating point division by zero", piecewise::kPrompt + "\r\n"},
-    {PIECEWISE_PATH, "1e6000\n\n", "EInvalidOp", "Invalid floating point operation", piecewise::kPrompt + "\r\n"},
-    {RINGTEST_PATH, "1e400\n", "EOverflow", "Floating point overflow", ringtest::kPromptX},
-    // 2^63 stored into a comp.
-    {TYPESHOW_PATH, "0\n0\n0\n0\n0\n9223372036854775808\n", "EInvalidOp", "Invalid floating point operation",
-     typeshow::OutputUpToPrompt(5)},
-};
+// Faults of the programs' own arithmetic, one of each kind, with what each
+// wrote before it.
+inline std::vector<transcript::Transcript> Faults() {
+    return {transcript::FindTranscript("piecewise", "the pole at -2.5"),
+            transcript::FindTranscript("piecewise", "an infinite x"),
+            transcript::FindTranscript("ringtest", "x beyond real"),
+            transcript::FindTranscript("typeshow", "2^63 stored into a comp")};
+}
 
 }  // namespace texts

@@ -32,78 +32,71 @@ long ProgramMemoryKib(const Result& r, const std::string& program) {
     return r.max_rss_kib - RunProgram(program, "\n").max_rss_kib;
 }
 
-TEST(Surroundings, AGibibyteAnswerLineIsSkippedInConstantMemory) {
-    const auto r = RunStreaming(RINGTEST_PATH, "0.3 ", 'x', kGiB, "\n0.4\n\n");
-    EXPECT_TRUE(RanToEnd(r, FullRun(true)));
+// An enormous input streamed through a pipe: `head`, a gibibyte of `fill`,
+// `tail`. The run ends as it would with a short input, in constant memory.
+struct Gibibyte {
+    const char* name;
+    const char* program;
+    const char* head;
+    char fill;
+    const char* tail;
+    std::string out;   // the whole output, or with `exact` false a part of it
+    bool exact = true;
+};
+
+void PrintTo(const Gibibyte& c, std::ostream* os) { *os << c.name; }
+
+class GibibyteInput : public testing::TestWithParam<Gibibyte> {};
+
+TEST_P(GibibyteInput, EndsAsAShortOneInConstantMemory) {
+    const Gibibyte& c = GetParam();
+    const auto r = RunStreaming(c.program, c.head, c.fill, kGiB, c.tail);
+    if (c.exact) {
+        EXPECT_TRUE(RanToEnd(r, c.out));
+    } else {
+        EXPECT_NE(r.out.find(c.out), std::string::npos);
+        EXPECT_EQ(r.status, 0);
+    }
     if (kMeasuresMemory) {
-        EXPECT_LT(ProgramMemoryKib(r, RINGTEST_PATH), kMemoryLimitKib);
+        EXPECT_LT(ProgramMemoryKib(r, c.program), kMemoryLimitKib);
     }
 }
 
-TEST(Surroundings, AGibibyteOfBlanksBeforeAnAnswerIsSkippedInConstantMemory) {
+INSTANTIATE_TEST_SUITE_P(Surroundings, GibibyteInput, testing::Values(
+    // The rest of an answer line is skipped.
+    Gibibyte{"AnswerLine", RINGTEST_PATH, "0.3 ", 'x', "\n0.4\n\n", FullRun(true)},
     // The blank skip runs over whole buffers: the answer after them is
     // still found, and nothing of the blanks is kept.
-    const auto r = RunStreaming(RINGTEST_PATH, "", '\t', kGiB, "0.3\n0.4\n\n");
-    EXPECT_TRUE(RanToEnd(r, FullRun(true)));
-    if (kMeasuresMemory) {
-        EXPECT_LT(ProgramMemoryKib(r, RINGTEST_PATH), kMemoryLimitKib);
-    }
-}
-
-TEST(Surroundings, AGibibyteWordIsCutAtItsLimitInConstantMemory) {
+    Gibibyte{"BlanksBeforeAnAnswer", RINGTEST_PATH, "", '\t', "0.3\n0.4\n\n", FullRun(true)},
     // Only the first 64 digits count: x is about 1.1e63, far outside.
-    auto r = RunStreaming(RINGTEST_PATH, "", '1', kGiB, "\n0\n\n");
-    EXPECT_TRUE(RanToEnd(r, FullRun(false)));
-    if (kMeasuresMemory) {
-        EXPECT_LT(ProgramMemoryKib(r, RINGTEST_PATH), kMemoryLimitKib);
-    }
-
+    Gibibyte{"RealWordCutAtItsLimit", RINGTEST_PATH, "", '1', "\n0\n\n", FullRun(false)},
     // An integer word: 32 bytes of zeros count, and the rest is discarded.
-    r = RunStreaming(TYPESHOW_PATH, "", '0', kGiB, "7\n1\n2\n3\n4\n5\n\n");
-    EXPECT_NE(r.out.find("a=0 b=1 c=2"), std::string::npos);
-    EXPECT_EQ(r.status, 0);
-    if (kMeasuresMemory) {
-        EXPECT_LT(ProgramMemoryKib(r, TYPESHOW_PATH), kMemoryLimitKib);
-    }
-}
-
-TEST(Surroundings, OddInputBytes) {
-    struct Case {
-        std::string input;
-        bool inside;
-    };
-    const Case cases[] = {
-        {"\x1A", false},                                      // only the end-of-file byte
-        {"\x1A\x1A\x1A", false},
-        {std::string("0.3\0" "0.9\n0.4\n", 12), true},        // NUL is a blank: ends the word
-        {std::string("\0\0 0.3\n\0" "0.4\0\n", 14), true},
-        {std::string("0\0.3\n0.4\n", 9), false},              // x is 0; the rest of its line is skipped
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(Escaped(c.input));
-        EXPECT_TRUE(RanToEnd(RunProgram(RINGTEST_PATH, c.input), FullRun(c.inside)));
-    }
-    // NUL inside what would be a word splits it: '4\02' is 4 and then '2'.
-    const auto r = RunProgram(PRIMETEST_PATH, std::string("4\0" "2\n", 4));
-    EXPECT_EQ(r.out, Cp866("Введите значение X= \r\nчисло X - не простое\r\n"));
-}
+    Gibibyte{"IntegerWordCutAtItsLimit", TYPESHOW_PATH, "", '0', "7\n1\n2\n3\n4\n5\n\n", "a=0 b=1 c=2", false}),
+    [](const testing::TestParamInfo<Gibibyte>& row) { return std::string(row.param.name); });
 
 TEST(Surroundings, BrokenOutputs) {
     // Closed before the first prompt: the prompt waits in the buffer, and the
     // first write that fails is reported.
-    for (const texts::WholeRun& c : texts::kWholeRuns) {
+    for (const texts::WholeRun& c : texts::WholeRuns()) {
         SCOPED_TRACE(c.program);
         const auto r = RunProgram(c.program, c.input, Options{Input::Bytes, Output::ClosedPipe});
         EXPECT_TRUE(StoppedWith(r, "EInOutError", ClosedOutputPipeMessage()));
     }
+    // A failed write of pending output inside the failure stop replaces the
+    // failure being reported.
+    const auto r = RunProgram(RINGTEST_PATH, "abc\n", Options{Input::Bytes, Output::ClosedPipe});
+    EXPECT_TRUE(StoppedWith(r, "EInOutError", ClosedOutputPipeMessage()));
 }
 
 TEST(Surroundings, ClosedStandardInput) {
-    for (const char* program : {TYPESHOW_PATH, PIECEWISE_PATH, PRIMETEST_PATH}) {
+    if (!ProgramsSeeAClosedInput()) GTEST_SKIP() << "the host of these programs opens a closed input on /dev/null";
+    // The read fails with the system's number, after the first prompt.
+    for (const char* program : {TYPESHOW_PATH, RINGTEST_PATH, PIECEWISE_PATH, PRIMETEST_PATH}) {
         SCOPED_TRACE(program);
         const auto r = RunProgram(program, "", Options{Input::Closed, Output::Capture});
         EXPECT_TRUE(StoppedWith(r, "EInOutError", ClosedInputMessage()));
     }
+    EXPECT_EQ(RunProgram(RINGTEST_PATH, "", Options{Input::Closed, Output::Capture}).out, texts::ringtest::kPromptX);
     // abstable reads only at its closing pause: the whole table comes first.
     const auto r = RunProgram(ABSTABLE_PATH, "", Options{Input::Closed, Output::Capture});
     EXPECT_EQ(r.out.size(), 258u);

@@ -18,7 +18,6 @@ namespace {
 using namespace transcript;
 using namespace texts::ringtest;
 
-using texts::kWholeRuns;
 using texts::WholeRun;
 
 // The report for a handle that names nothing: ERROR_INVALID_HANDLE.
@@ -29,7 +28,7 @@ TEST(WindowsSurroundings, NoStandardHandleAtAll) {
     // status alone tells, and it is the failure stop's, not a crash's.
     Surroundings none;
     none.input = none.output = none.error = Handle::Null;
-    for (const WholeRun& run : kWholeRuns) {
+    for (const WholeRun& run : texts::WholeRuns()) {
         SCOPED_TRACE(run.program);
         EXPECT_EQ(RunProgram(run.program, run.input, {}, none).status, 1);
     }
@@ -89,7 +88,7 @@ TEST(WindowsSurroundings, TheNulDevice) {
     // each program runs to its end.
     Surroundings nul_output;
     nul_output.output_file = "\\\\.\\NUL";
-    for (const WholeRun& run : kWholeRuns) {
+    for (const WholeRun& run : texts::WholeRuns()) {
         SCOPED_TRACE(run.program);
         const auto r = RunProgram(run.program, run.input, {}, nul_output);
         EXPECT_EQ(r.status, 0);

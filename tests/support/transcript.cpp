@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace transcript {
@@ -128,6 +129,19 @@ std::string BaseName(const std::string& path) {
     // The tests' paths hold no backslash but as Windows' separator.
     return path.substr(path.find_last_of("/\\") + 1);
 }
+
+namespace {
+
+bool ProgramsRunOnWasi() {
+    const char* system = std::getenv("CONSOLE_PROGRAM_SYSTEM");
+    return system != nullptr && std::string_view(system) == "wasi";
+}
+
+}  // namespace
+
+bool ProgramsReportLocations() { return !ProgramsRunOnWasi(); }
+
+bool ProgramsSeeAClosedInput() { return !ProgramsRunOnWasi(); }
 
 std::string ReportLocation(const std::string& report) {
     const std::size_t at = report.find(" at ");

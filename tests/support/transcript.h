@@ -43,6 +43,14 @@ bool IsReport(const std::string& report, std::string_view kind, std::string_view
 // The 8 hexadecimal digits of a report's location ("" when there are none).
 std::string ReportLocation(const std::string& report);
 
+// What the programs under test can show, which depends on where they run:
+// the tests run another build's programs (CONSOLE_PROGRAM_SYSTEM names that
+// build's system) as well as their own. WebAssembly gives code no address,
+// so every location is 0; and its hosts open a closed standard input on
+// /dev/null before a module starts.
+bool ProgramsReportLocations();
+bool ProgramsSeeAClosedInput();
+
 // The program stopped with this report and exit status 1.
 testing::AssertionResult StoppedWith(const Result& result, std::string_view kind, std::string_view message);
 
