@@ -22,11 +22,12 @@ endif()
 get_filename_component(wine_scripts ${wine_launcher} DIRECTORY)
 list(FIND CMAKE_CROSSCOMPILING_EMULATOR --prefix at)
 if(at EQUAL -1)
-  get_filename_component(wine_prefix ${wine_scripts}/../build/windows/wine ABSOLUTE)  # the launcher's default
-else()
-  math(EXPR at "${at} + 1")
-  list(GET CMAKE_CROSSCOMPILING_EMULATOR ${at} wine_prefix)
+  message(FATAL_ERROR "The wine launcher is given no --prefix: the build's tests need a prefix of their own.")
 endif()
+math(EXPR at "${at} + 1")
+list(GET CMAKE_CROSSCOMPILING_EMULATOR ${at} wine_prefix)
+# For the checks that run Windows programs themselves (tests/checks).
+set(CONSOLE_WINE_PREFIX ${wine_prefix})
 
 # Test discovery runs the test binaries at build time, before any fixture,
 # under its own time limit: a new build tree's prefix is made here already,
