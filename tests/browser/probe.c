@@ -104,7 +104,10 @@ static int equals(const uint8_t* a, size_t n, const char* b) {
 }
 
 // The heap command: blocks from malloc filled with a pattern, a read that
-// waits, and a check of every block's bytes.
+// waits, and a check of every block's bytes. The allocator has taken the
+// memory up to its size at start (main's argv came from it), and 256 KiB is
+// more than that memory holds: the blocks run past its end, where memory
+// a host added after start would lie.
 enum { kBlocks = 64, kBlockSize = 4096 };
 
 static uint8_t pattern(size_t block, size_t at) { return (uint8_t)(block * 37 + at * 11 + 1); }
@@ -148,7 +151,8 @@ static void heap(void) {
 
 // The recurse command. The first frame tells where the stack lies: above
 // data_mark, the stack lies above the data, and a frame that comes within
-// a frame's size of data_mark has reached the data.
+// two frames' size of data_mark has reached the data (it stops there,
+// before its own frame covers data_mark).
 static volatile uint8_t data_mark = 1;
 
 __attribute__((noinline)) static uint32_t recurse(uint32_t depth, uintptr_t first) {
