@@ -15,6 +15,13 @@ set(CMAKE_C_COMPILER_TARGET wasm32-wasi)
 set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
 # No exceptions on this target (clang links with its wasm-ld, from lld-14).
 set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions")
+# The stack first in memory, below the data: a stack that overflows goes
+# below address 0 and traps instead of writing over the data. Its size is
+# wasm-ld's usual 64 KiB, stated so that it stays put: the programs use
+# under 3 KiB of it (a failure stop is their deepest path), the layer's
+# tests under 14 KiB (the whole GoogleTest run, measured as the lowest
+# stack byte written).
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,--stack-first -Wl,-z,stack-size=65536")
 
 # Libraries come from the target's multiarch directory, /usr/lib/wasm32-wasi.
 set(CMAKE_LIBRARY_ARCHITECTURE wasm32-wasi)

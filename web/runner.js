@@ -5,9 +5,11 @@
 //   called through WebAssembly.promising; the engine suspends the module's
 //   stack while the read's promise is pending.
 // - Asyncify: NAME.asyncify.wasm, made by wasm-opt's asyncify pass for
-//   fd_read, saves its call stack into a data region of its memory when
+//   fd_read, saves its call stack into a save area in its memory when
 //   fd_read starts an unwind, and rebuilds it when _start is called again in
 //   rewind mode; fd_read then returns the result of the read that finished.
+//   The module reserves the area itself, in its own data, and names it by
+//   two exports (asyncify_save_area, asyncify_save_area_size).
 //
 // The engine is chosen by feature detection.
 
@@ -68,14 +70,31 @@ const NORMAL = 0;
 const UNWINDING = 1;
 const REWINDING = 2;
 
-// The data region: two pointers (where the saved stack goes on, where it
-// must end) and the saved stack, in one page the runner adds to the memory.
-const PAGE = 65536;
+// The save area starts with two 32-bit words: where the saved stack goes
+// on, and where it must end.
 const HEADER = 8;
+
+// The module's save area: { start, end }. Memory the runner added would be
+// the module's allocator's (it takes everything up to the memory's size at
+// its first call), so a module without an area of its own cannot wait.
+function saveArea(x) {
+  if (typeof x.asyncify_save_area !== 'function' || typeof x.asyncify_save_area_size !== 'function') {
+    throw new Error(
+      'the module reserves no Asyncify save area (exports asyncify_save_area and ' +
+        'asyncify_save_area_size), so it cannot wait for input',
+    );
+  }
+  const start = x.asyncify_save_area() >>> 0;
+  const end = start + (x.asyncify_save_area_size() >>> 0);
+  if (end - start <= HEADER || end > x.memory.buffer.byteLength) {
+    throw new Error(`the module's Asyncify save area ${start}..${end} does not fit its memory`);
+  }
+  return { start, end };
+}
 
 async function runAsyncify(module, wasi) {
   let x = null; // the instance's exports
-  let data = 0; // the data region's address
+  let area = null; // the save area, looked up at the first read
   let pending = null; // the read the module waits for
   let result = 0; // its errno, handed back when the stack is rebuilt
 
@@ -84,11 +103,12 @@ async function runAsyncify(module, wasi) {
       x.asyncify_stop_rewind();
       return result;
     }
+    area ??= saveArea(x);
     pending = wasi.readAsync(...args);
     const v = new DataView(x.memory.buffer);
-    v.setUint32(data, data + HEADER, true);
-    v.setUint32(data + 4, data + PAGE, true);
-    x.asyncify_start_unwind(data);
+    v.setUint32(area.start, area.start + HEADER, true);
+    v.setUint32(area.start + 4, area.end, true);
+    x.asyncify_start_unwind(area.start);
     return 0; // not seen: the module unwinds
   };
 
@@ -98,9 +118,6 @@ async function runAsyncify(module, wasi) {
     throw new Error('the module has no asyncify exports: not an Asyncify build');
   }
   wasi.attach(x.memory);
-  // Memory beyond the module's own end: the module's allocator, if it has
-  // one, takes what memory.grow returns and never touches this page.
-  data = x.memory.grow(1) * PAGE;
 
   try {
     x._start();
@@ -108,7 +125,7 @@ async function runAsyncify(module, wasi) {
       x.asyncify_stop_unwind();
       result = await pending;
       pending = null;
-      x.asyncify_start_rewind(data);
+      x.asyncify_start_rewind(area.start);
       x._start();
     }
     if (x.asyncify_get_state() !== NORMAL) throw new Error('asyncify: the module stopped mid-rewind');

@@ -11,11 +11,34 @@
 //   flood    writes to fd 1 until a write fails, then names the errno on fd 2
 //            and exits with status 3
 //   trap     executes unreachable
+//   heap     takes 256 KiB from malloc in 4 KiB blocks, each filled with a
+//            pattern of its own, reads the next line into one more block,
+//            prints that read as "[N] hex bytes", then "heap intact" or the
+//            first block and byte that changed while the read waited
+//   recurse  calls itself, 1 KiB of stack a call, without end: with the
+//            stack below the data (as linked) it runs below address 0 and
+//            traps; with the stack above the data it would stop where it
+//            reaches the data and print "the stack ran into the data",
+//            then proc_exit(5)
 // An empty read (end of input) prints "[eof]"; the second one ends the run
 // like quit.
+//
+// Like the programs, it reserves the save area of the page's Asyncify
+// engine in its own data and exports it.
 #include <stddef.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <wasi/api.h>
+
+static _Alignas(16) uint8_t save_area[4096];
+
+__attribute__((export_name("asyncify_save_area"))) uintptr_t probe_save_area(void) {
+    return (uintptr_t)save_area;
+}
+
+__attribute__((export_name("asyncify_save_area_size"))) size_t probe_save_area_size(void) {
+    return sizeof save_area;
+}
 
 // Called at start so the module imports something beyond the six imports
 // the programs use: the page must still instantiate it.
@@ -80,6 +103,72 @@ static int equals(const uint8_t* a, size_t n, const char* b) {
     return 1;
 }
 
+// The heap command: blocks from malloc filled with a pattern, a read that
+// waits, and a check of every block's bytes. The allocator has taken the
+// memory up to its size at start (main's argv came from it), and 256 KiB is
+// more than that memory holds: the blocks run past its end, where memory
+// a host added after start would lie.
+enum { kBlocks = 64, kBlockSize = 4096 };
+
+static uint8_t pattern(size_t block, size_t at) { return (uint8_t)(block * 37 + at * 11 + 1); }
+
+static void heap(void) {
+    static uint8_t* blocks[kBlocks];
+    for (size_t b = 0; b < kBlocks; ++b) {
+        blocks[b] = malloc(kBlockSize);
+        if (!blocks[b]) {
+            write_text(2, "malloc failed\r\n");
+            __wasi_proc_exit(6);
+        }
+        for (size_t i = 0; i < kBlockSize; ++i) blocks[b][i] = pattern(b, i);
+    }
+    // One line, LF included, in as many reads as it takes.
+    enum { kLine = 64 };
+    uint8_t* line = malloc(kLine);
+    size_t have = 0;
+    while (line && have < kLine && (have == 0 || line[have - 1] != '\n')) {
+        __wasi_iovec_t iov = {line + have, kLine - have};
+        size_t got = 0;
+        if (__wasi_fd_read(0, &iov, 1, &got) != 0 || got == 0) break;
+        have += got;
+    }
+    show_read(line, have);
+    for (size_t b = 0; b < kBlocks; ++b)
+        for (size_t i = 0; i < kBlockSize; ++i)
+            if (blocks[b][i] != pattern(b, i)) {
+                char number[12];
+                write_text(1, "heap block ");
+                decimal(number, (uint32_t)b);
+                write_text(1, number);
+                write_text(1, " byte ");
+                decimal(number, (uint32_t)i);
+                write_text(1, number);
+                write_text(1, " changed\r\n");
+                return;
+            }
+    write_text(1, "heap intact\r\n");
+}
+
+// The recurse command. The first frame tells where the stack lies: above
+// data_mark, the stack lies above the data, and a frame that comes within
+// two frames' size of data_mark has reached the data (it stops there,
+// before its own frame covers data_mark).
+static volatile uint8_t data_mark = 1;
+
+__attribute__((noinline)) static uint32_t recurse(uint32_t depth, uintptr_t first) {
+    volatile uint8_t frame[1024];
+    const uintptr_t here = (uintptr_t)frame;
+    if (depth == 0) first = here;
+    if (first > (uintptr_t)&data_mark && here < (uintptr_t)&data_mark + 2 * sizeof frame) {
+        write_text(1, "the stack ran into the data\r\n");
+        __wasi_proc_exit(5);
+    }
+    for (size_t i = 0; i < sizeof frame; ++i) frame[i] = (uint8_t)depth;
+    // Used after the call, so the call cannot become a loop.
+    frame[1] = (uint8_t)recurse(depth + 1, first);
+    return frame[0] + frame[1];
+}
+
 // Acts on one whole line (without its LF); returns 1 for quit.
 static int act(const uint8_t* text, size_t n, const char* name) {
     char line[16];
@@ -92,6 +181,8 @@ static int act(const uint8_t* text, size_t n, const char* name) {
     }
     if (equals(text, n, "quit")) return 1;
     if (equals(text, n, "trap")) __builtin_trap();
+    if (equals(text, n, "heap")) heap();
+    if (equals(text, n, "recurse")) recurse(0, 0);
     if (n > 5 && equals(text, 5, "exit ")) {
         uint32_t code = 0;
         for (size_t i = 5; i < n; ++i) code = code * 10 + (uint32_t)(text[i] - '0');

@@ -31,7 +31,8 @@ export function tempDir(prefix) {
 }
 
 // The probe (probe.c) compiled for WASI, with its Asyncify build beside it,
-// made once per test process: { dir, wasm, asyncify }.
+// made once per test process: { dir, wasm, asyncify }. It is linked as the
+// programs are (cmake/wasm32-wasi.cmake): the stack first, below the data.
 let probe = null;
 export function buildProbe() {
   if (probe) return probe;
@@ -42,6 +43,8 @@ export function buildProbe() {
     '--sysroot=/usr',
     '-O2',
     '-Wl,--strip-all',
+    '-Wl,--stack-first',
+    '-Wl,-z,stack-size=65536',
     '-o',
     wasm,
     path.join(ROOT, 'tests/browser/probe.c'),
