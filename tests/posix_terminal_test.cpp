@@ -6,14 +6,18 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "program_texts.h"
 #include "spawn_posix.h"
 #include "transcript.h"
+#include "transcript_table.h"
 
 namespace {
 
 using transcript::Environment;
 using transcript::TerminalSession;
+using transcript::Transcript;
 
 // `utf8` in the terminal's character set: code page 866 by the tests' own
 // table, any other set through iconv.
@@ -35,61 +39,61 @@ std::string InCharset(std::string_view utf8, std::string_view charset) {
 
 const Environment kUtf8 = {{"LANG", "C.UTF-8"}, {"TERM", "dumb"}};
 
-TEST(Terminal, RingtestDialogueIsReadableInUtf8) {
-    TerminalSession s(RINGTEST_PATH, kUtf8);
-    ASSERT_TRUE(s.WaitFor("Введите значение абсциссы точки А x=")) << s.Screen();
-    EXPECT_TRUE(s.Quiet());  // it waits for the answer, writing nothing more
-    s.Type("0.3\n");
-    ASSERT_TRUE(s.WaitFor("0.3\n"));  // the terminal's own echo
-    ASSERT_TRUE(s.WaitFor("Введите значение ординаты точки А y=")) << s.Screen();
-    s.Type("0.4\n");
-    ASSERT_TRUE(s.WaitFor("0.4\n"));
-    ASSERT_TRUE(s.WaitFor("\nТочка А лежит в заштрихованной области\n")) << s.Screen();
-    ASSERT_TRUE(s.WaitFor("Работу выполнила Ардовина А.А.\n")) << s.Screen();
-    EXPECT_TRUE(s.Quiet());  // the closing pause waits for Enter
-    s.Type("\n");
-    EXPECT_EQ(s.Finish().status, 0);
+std::string WithoutCr(std::string text) {
+    std::erase(text, '\r');
+    return text;
 }
 
-TEST(Terminal, TheReportIsReadableToo) {
-    TerminalSession s(PIECEWISE_PATH, kUtf8);
-    ASSERT_TRUE(s.WaitFor("Введите значение переменной x=")) << s.Screen();
-    s.Type("-2.5\n");
-    ASSERT_TRUE(s.WaitFor("-2.5\n\nException EZeroDivide in module piecewise at ")) << s.Screen();
-    ASSERT_TRUE(s.WaitFor(".\nFloating point division by zero.\n\n")) << s.Screen();
-    EXPECT_EQ(s.Finish().status, 1);
+// The text a UTF-8 terminal shows for code page 866 output: its characters
+// in UTF-8, without the CRs (the session drops them).
+std::string Shown(std::string_view cp866) {
+    return WithoutCr(transcript::Utf8FromCp866(cp866));
 }
 
-TEST(Terminal, TypeshowAndPiecewiseShowTheirLines) {
-    {
-        TerminalSession s(PIECEWISE_PATH, kUtf8);
-        ASSERT_TRUE(s.WaitFor("Введите значение переменной x="));
-        s.Type("2\n");
-        ASSERT_TRUE(s.WaitFor("2\n\ny=12.88\n")) << s.Screen();
-        s.Type("\n");
-        EXPECT_EQ(s.Finish().status, 0);
-    }
-    TerminalSession s(TYPESHOW_PATH, kUtf8);
-    const char* prompts[] = {"a из диапазона типа byte=", "b из диапазона типа integer=",
-                             "c из диапазона типа int64=", "x типа real=",
-                             "y из диапазона типа extended=", "z из диапазона типа comp="};
-    const char* answers[] = {"200\n", "-5\n", "10000000000\n", "1.5\n", "2.5\n", "3\n"};
-    for (int i = 0; i < 6; ++i) {
-        ASSERT_TRUE(s.WaitFor(std::string("введите значение в переменную ") + prompts[i])) << s.Screen();
-        if (i == 3) {
-            EXPECT_NE(s.Screen().find("Вывод целых чисел в формате хрянения в памяти\na=200 b=-5 c=10000000000\n"),
-                      std::string::npos);
+// For each program of the transcript table, its first typed dialogue that
+// runs to the end and its first that stops: typed at a terminal after each
+// prompt, as a user would, with the terminal's echo on the screen.
+std::vector<Transcript> TerminalDialogues() {
+    std::vector<Transcript> chosen;
+    for (const transcript::TranscriptFile& file : transcript::TranscriptFiles()) {
+        for (const bool stops : {false, true}) {
+            for (const Transcript& t : file.cases) {
+                if (t.typed && t.Stops() == stops) {
+                    chosen.push_back(t);
+                    break;
+                }
+            }
         }
-        s.Type(answers[i]);
     }
-    ASSERT_TRUE(s.WaitFor("Вывод вещественных чисел в формате хранения в памяти\n"
-                          "x= 1.50000000000000E+0000 y= 2.50000000000000E+0000 z= 3.00000000000000E+0000\n\n"
-                          "Вывод вещественных чисел с заданной точностью\nx=1.500 y=2.500 z=3.000\n"
-                          "Работу выполнила Ардовина А.А.\n"))
-        << s.Screen();
-    s.Type("\n");
-    EXPECT_EQ(s.Finish().status, 0);
+    return chosen;
 }
+
+class TerminalDialogue : public testing::TestWithParam<Transcript> {};
+
+TEST_P(TerminalDialogue, IsReadableInUtf8) {
+    const Transcript& t = GetParam();
+    TerminalSession s(texts::ProgramPath(t.program), kUtf8);
+    for (std::size_t i = 0; i < t.answers.size(); ++i) {
+        ASSERT_TRUE(s.WaitFor(WithoutCr(t.before[i]))) << s.Screen();
+        if (i == 0 || i + 1 == t.answers.size()) {
+            EXPECT_TRUE(s.Quiet());  // it waits for the answer, writing nothing more
+        }
+        s.Type(t.answers[i] + "\n");
+        ASSERT_TRUE(s.WaitFor(t.answers[i] + "\n")) << s.Screen();  // the terminal's own echo
+    }
+    ASSERT_TRUE(s.WaitFor(WithoutCr(t.before.back()))) << s.Screen();
+    if (t.Stops()) {
+        // The report shares the screen, converted like standard output.
+        ASSERT_TRUE(s.WaitFor("Exception " + t.stop_kind + " in module " + t.program + " at ")) << s.Screen();
+        ASSERT_TRUE(s.WaitFor(".\n" + t.stop_message + ".\n\n")) << s.Screen();
+    }
+    EXPECT_EQ(s.Finish().status, t.Stops() ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, TerminalDialogue, testing::ValuesIn(TerminalDialogues()),
+                         [](const testing::TestParamInfo<Transcript>& row) {
+                             return row.param.program + (row.param.Stops() ? "_stops" : "_ends");
+                         });
 
 TEST(Terminal, TheLocaleChoosesTheCharacterSet) {
     struct Case {
@@ -107,9 +111,9 @@ TEST(Terminal, TheLocaleChoosesTheCharacterSet) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.charset);
         TerminalSession s(PRIMETEST_PATH, c.env);
-        ASSERT_TRUE(s.WaitFor(InCharset("Введите значение X= ", c.charset))) << s.Screen();
+        ASSERT_TRUE(s.WaitFor(InCharset(Shown(texts::Text("primetest", "x")), c.charset))) << s.Screen();
         s.Type("97\n");
-        ASSERT_TRUE(s.WaitFor(InCharset("\nчисло X - простое\n", c.charset))) << s.Screen();
+        ASSERT_TRUE(s.WaitFor(InCharset("\n" + Shown(texts::Text("primetest", "prime")), c.charset))) << s.Screen();
         s.Type("\n");
         EXPECT_EQ(s.Finish().status, 0);
     }
@@ -121,10 +125,7 @@ TEST(Terminal, RedirectedOutputKeepsTheExactBytesWhateverTheLocale) {
     utf8_session.environment = Environment{{"LANG", "C.UTF-8"}};
     const auto r = transcript::RunProgram(RINGTEST_PATH, "0.3\n0.4\n\n",
                                           {transcript::Input::Bytes, transcript::Output::Pipe}, utf8_session);
-    EXPECT_TRUE(transcript::RanToEnd(
-        r, transcript::Cp866("Введите значение абсциссы точки А x=Введите значение ординаты точки А y=\r\n"
-                             "Точка А лежит в заштрихованной области\r\n"
-                             "Работу выполнила Ардовина А.А.\r\n")));
+    EXPECT_TRUE(transcript::RanToEnd(r, texts::ringtest::FullRun(true)));
 }
 
 }  // namespace
