@@ -175,9 +175,19 @@ HANDLE Start(const std::string& program, const std::array<Standard, 3>& standard
     const std::wstring application = SystemPath(program);
     std::wstring command = L"\"" + application + L"\"";
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessW(application.c_str(), command.data(), nullptr, nullptr, !inherited.empty(),
-                                        flags, nullptr, nullptr, &info.StartupInfo, &process);
-    const DWORD error = GetLastError();
+    // ERROR_INTERNAL_ERROR: the new process ended before its first
+    // instruction, inside the system's own start-up (seen under wine on a
+    // loaded machine, rarely: the child gone with no exit code). Nothing of
+    // the program has run then, so it is started again, at most twice; any
+    // other failure is the test's.
+    BOOL started = FALSE;
+    DWORD error = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        started = CreateProcessW(application.c_str(), command.data(), nullptr, nullptr, !inherited.empty(), flags,
+                                 nullptr, nullptr, &info.StartupInfo, &process);
+        error = started ? 0 : GetLastError();
+        if (started || error != ERROR_INTERNAL_ERROR) break;
+    }
     if (info.lpAttributeList != nullptr) DeleteProcThreadAttributeList(info.lpAttributeList);
     if (!started) throw std::runtime_error("cannot start " + program + ": error " + std::to_string(error));
 
