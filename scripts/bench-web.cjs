@@ -117,6 +117,7 @@ async function main() {
         times[`${engine} empty_program`].push(t.empty_program);
         ratios[key].push(t[name] / t.empty_program);
       }
+      process.stderr.write(`bench-web: round ${round + 1} of ${pairs}\n`);
     }
     const pages = [];
     for (const name of [...programs, 'empty_program']) {
