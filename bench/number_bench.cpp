@@ -2,7 +2,7 @@
 // line skip against a plain read loop that looks for the line end, and the
 // blank skip before a word against a read loop that looks at nothing.
 //
-//   ./build/default/bin/number_bench
+//   scripts/bench numbers      (or ./build/default/bin/number_bench by hand)
 #include <benchmark/benchmark.h>
 
 #include <sys/mman.h>
