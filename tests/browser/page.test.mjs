@@ -19,11 +19,15 @@ import {
   paste,
   screenText,
   serve,
+  caseOnThePage,
+  onThePage,
   siteWithProbe,
+  typeAnswers,
   typeKeys,
   waitForEnd,
   waitForScreen,
   waitForState,
+  withoutLocation,
 } from './support.mjs';
 
 const TRANSCRIPTS = load();
@@ -33,30 +37,6 @@ const TYPED_PROGRAMS = [...new Set(TYPED.map((t) => t.program))];
 
 // A text of a program's file as the screen shows it.
 const shownText = (program, name) => fromCp866(text(program, name));
-
-// What the page shows after a console text: its rows as the screen reads
-// them (CR LF and the echoed Enter end a row; no row keeps trailing
-// blanks), then the line that tells how the run ended.
-function onThePage(console, ending) {
-  let shown = console.replace(/\r\n/g, '\n');
-  if (shown !== '' && !shown.endsWith('\n')) shown += '\n';
-  return `${shown}${ending}`
-    .split('\n')
-    .map((row) => row.replace(/[\s\u00a0]+$/, ''))
-    .join('\n');
-}
-
-// The screen at the end of a typed case: the dialogue with the answers
-// echoed; for a case that stops, the report from standard error (its
-// location as XXXXXXXX); the exit status.
-function caseOnThePage(t) {
-  const report = t.stop_kind
-    ? `Exception ${t.stop_kind} in module ${t.program}.wasm at XXXXXXXX.\r\n${t.stop_message}.\r\n\r\n`
-    : '';
-  return onThePage(t.screen + report, `[exit status ${t.stop_kind ? 1 : 0}]`);
-}
-
-const withoutLocation = (screen) => screen.replace(/( at )[0-9A-F]{8}(\.)$/gm, '$1XXXXXXXX$2');
 
 // A prompt alone on the screen, as a pattern.
 const promptAlone = (program, name) =>
@@ -84,14 +64,6 @@ async function endOf(page) {
   const screen = await waitForEnd(page);
   assert.deepEqual(page.errors, []);
   return screen;
-}
-
-// Types each answer and Enter.
-async function typeAnswers(page, answers) {
-  for (const answer of answers) {
-    if (answer !== '') await page.keyboard.type(answer);
-    await page.keyboard.press('Enter');
-  }
 }
 
 // A page on a fresh run of the program: the page given, run again when its
