@@ -86,6 +86,8 @@ export function cp866(utf8) {
   return out.subarray(0, n);
 }
 
+const ESCAPES = { r: '\r', n: '\n', t: '\t', s: ' ', '\\': '\\', '[': '[', ']': ']', '{': '{', '}': '}' };
+
 function hexDigit(c) {
   return /^[0-9A-Fa-f]$/.test(c) ? parseInt(c, 16) : -1;
 }
@@ -128,8 +130,6 @@ function resolve(value, texts, where) {
   }
   return out;
 }
-
-const ESCAPES = { r: '\r', n: '\n', t: '\t', s: ' ', '\\': '\\', '[': '[', ']': ']', '{': '{', '}': '}' };
 
 // Splits a resolved dialogue into the output before each answer, the
 // answers and the output after the last; the typed input and the screen
