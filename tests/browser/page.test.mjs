@@ -1,14 +1,16 @@
-// The page in Chromium: each program's dialogue typed into the terminal and
-// the screen read from the DOM rows, with JavaScript Promise Integration and
-// with the Asyncify build; the failure report; the line editing a person
-// uses (Backspace, paste, Ctrl-D, Ctrl-Z, Ctrl-C); running again and
-// switching programs. Takes the site from SITE_DIR (scripts/build-site) and
-// keeps a screenshot of each program in SCREENSHOT_DIR.
+// The page in Chromium: every typed case of the transcript table
+// (tests/transcripts) typed into the terminal and the screen read from the
+// DOM rows, with JavaScript Promise Integration and with the Asyncify build;
+// the failure report; the line editing a person uses (Backspace, paste,
+// Ctrl-D, Ctrl-Z, Ctrl-C); running again and switching programs. Takes the
+// site from SITE_DIR (scripts/build-site) and keeps a screenshot of each
+// program in SCREENSHOT_DIR.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
+import { find, fromCp866, load, text } from '../transcripts/transcripts.mjs';
 import {
   PROGRAMS,
   SCREENSHOT_DIR,
@@ -17,98 +19,32 @@ import {
   paste,
   screenText,
   serve,
+  caseOnThePage,
+  onThePage,
   siteWithProbe,
+  typeAnswers,
   typeKeys,
   waitForEnd,
   waitForScreen,
+  waitForState,
+  withoutLocation,
 } from './support.mjs';
 
-const RING_PROMPTS = {
-  x: 'Введите значение абсциссы точки А x=',
-  y: 'Введите значение ординаты точки А y=',
-};
-const SIGN_OFF = 'Работу выполнила Ардовина А.А.';
+const TRANSCRIPTS = load();
+const TYPED = TRANSCRIPTS.filter((t) => t.typed);
+// The programs with typed cases, in the table's order.
+const TYPED_PROGRAMS = [...new Set(TYPED.map((t) => t.program))];
 
-// The screen after each program's dialogue, as a person reads it: the
-// answers echoed after the prompts, the Enter that ends the run echoed as
-// an empty row, the exit status below.
-const DIALOGUES = [
-  {
-    program: 'typeshow',
-    keys: ['200', 'Enter', '-5', 'Enter', '10000000000', 'Enter', '1.5', 'Enter', '2.5', 'Enter', '3', 'Enter', 'Enter'],
-    screen: [
-      'введите значение в переменную a из диапазона типа byte=200',
-      'введите значение в переменную b из диапазона типа integer=-5',
-      'введите значение в переменную c из диапазона типа int64=10000000000',
-      '',
-      'Вывод целых чисел в формате хрянения в памяти',
-      'a=200 b=-5 c=10000000000',
-      '',
-      'введите значение в переменную x типа real=1.5',
-      'введите значение в переменную y из диапазона типа extended=2.5',
-      'введите значение в переменную z из диапазона типа comp=3',
-      '',
-      'Вывод вещественных чисел в формате хранения в памяти',
-      'x= 1.50000000000000E+0000 y= 2.50000000000000E+0000 z= 3.00000000000000E+0000',
-      '',
-      'Вывод вещественных чисел с заданной точностью',
-      'x=1.500 y=2.500 z=3.000',
-      SIGN_OFF,
-      '',
-      '[exit status 0]',
-    ],
-  },
-  {
-    program: 'ringtest',
-    keys: ['0.3', 'Enter', '0.4', 'Enter', 'Enter'],
-    screen: [
-      `${RING_PROMPTS.x}0.3`,
-      `${RING_PROMPTS.y}0.4`,
-      '',
-      'Точка А лежит в заштрихованной области',
-      SIGN_OFF,
-      '',
-      '[exit status 0]',
-    ],
-  },
-  {
-    program: 'piecewise',
-    keys: ['1', 'Enter', 'Enter'],
-    screen: ['Введите значение переменной x=1', '', 'y=6.78', '', '[exit status 0]'],
-  },
-  {
-    program: 'abstable',
-    keys: ['Enter'],
-    screen: [
-      '',
-      '  X    |    Y',
-      '_______________',
-      '',
-      '-10.0   |   7.00',
-      '-8.0   |   5.00',
-      '-6.0   |   3.00',
-      '-4.0   |   1.00',
-      '-2.0   |   1.00',
-      ' 0.0   |   3.00',
-      ' 2.0   |   5.00',
-      ' 4.0   |   7.00',
-      ' 6.0   |   9.00',
-      ' 8.0   |  11.00',
-      '10.0   |  13.00',
-      '',
-      SIGN_OFF,
-      '',
-      '[exit status 0]',
-    ],
-  },
-  {
-    program: 'primetest',
-    keys: ['97', 'Enter', 'Enter'],
-    screen: ['Введите значение X= 97', '', 'число X - простое', '', '[exit status 0]'],
-  },
-];
+// A text of a program's file as the screen shows it.
+const shownText = (program, name) => fromCp866(text(program, name));
 
-const RING_INSIDE = DIALOGUES[1].screen.join('\n');
+// A prompt alone on the screen, as a pattern.
+const promptAlone = (program, name) =>
+  new RegExp(`^${shownText(program, name).trimEnd().replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`);
+
+const RING_INSIDE = caseOnThePage(find('ringtest', 'inside: 0.25 only in real arithmetic'));
+const RING_X = shownText('ringtest', 'x');
+const RING_Y = shownText('ringtest', 'y');
 
 let browser;
 let server;
@@ -130,37 +66,55 @@ async function endOf(page) {
   return screen;
 }
 
-test('the dialogues cover every program of programs.txt', () => {
-  assert.deepEqual(DIALOGUES.map((d) => d.program).sort(), [...PROGRAMS].sort());
+// A page on a fresh run of the program: the page given, run again when its
+// last run has ended, else a new page.
+async function freshRun(page, program, jspi) {
+  const state = await page?.evaluate(() => document.getElementById('session').dataset.state);
+  if (['exited', 'stopped', 'failed'].includes(state)) {
+    await page.click('#run-again');
+    await waitForState(page, ['reading', 'exited']);
+    return page;
+  }
+  await page?.close();
+  return openProgram(browser, server.url, program, { jspi });
+}
+
+test('the table has typed cases for every program of programs.txt, and only for them', () => {
+  assert.deepEqual([...TYPED_PROGRAMS].sort(), [...PROGRAMS].sort());
 });
 
 for (const engine of ['jspi', 'asyncify']) {
   describe(`with ${engine === 'jspi' ? 'JavaScript Promise Integration' : 'the Asyncify build'}`, () => {
-    for (const { program, keys, screen } of DIALOGUES) {
-      test(`${program}: the dialogue on the screen, exit status 0`, async () => {
-        const page = await openProgram(browser, server.url, program, { jspi: engine === 'jspi' });
-        assert.equal(await page.getAttribute('html', 'data-engine'), engine);
-        await typeKeys(page, keys);
-        assert.equal(await endOf(page), screen.join('\n'));
-        assert.equal(await page.textContent('#status'), 'Exit status 0');
-        assert.equal(await page.textContent('#program-title'), program);
-        if (engine === 'jspi') {
-          await page.screenshot({ path: path.join(SCREENSHOT_DIR, `${program}.png`), fullPage: true });
+    // One page a program, run again for each of its cases.
+    for (const program of TYPED_PROGRAMS) {
+      describe(`${program}: every typed case of the table`, () => {
+        let page = null;
+        let first = true;
+        after(() => page?.close());
+        for (const t of TYPED.filter((c) => c.program === program)) {
+          test(`${t.name} (${t.location})`, async () => {
+            page = await freshRun(page, program, engine === 'jspi');
+            assert.equal(await page.getAttribute('html', 'data-engine'), engine);
+            assert.equal(await page.textContent('#program-title'), program);
+            await typeAnswers(page, t.answers);
+            assert.equal(withoutLocation(await endOf(page)), caseOnThePage(t));
+            assert.equal(await page.textContent('#status'), `Exit status ${t.stop_kind ? 1 : 0}`);
+            if (engine === 'jspi' && first) {
+              await page.screenshot({ path: path.join(SCREENSHOT_DIR, `${program}.png`), fullPage: true });
+            }
+            first = false;
+          });
         }
-        await page.close();
       });
     }
 
     test('ringtest: "abc" stops it with the report on standard error in red, exit status 1', async () => {
       const page = await openProgram(browser, server.url, 'ringtest', { jspi: engine === 'jspi' });
-      await typeKeys(page, ['abc', 'Enter']);
+      const t = find('ringtest', 'x not a number');
+      await typeAnswers(page, t.answers);
       const rows = (await endOf(page)).split('\n');
-      assert.equal(rows.length, 5);
-      assert.equal(rows[0], `${RING_PROMPTS.x}abc`);
+      assert.equal(withoutLocation(rows.join('\n')), caseOnThePage(t));
       assert.match(rows[1], /^Exception EInOutError in module ringtest\.wasm at [0-9A-F]{8}\.$/);
-      assert.equal(rows[2], 'Invalid numeric input.');
-      assert.equal(rows[3], '');
-      assert.equal(rows[4], '[exit status 1]');
       assert.equal(await page.textContent('#status'), 'Exit status 1');
       // The report's text is drawn in red (palette colour 1, or 9, its
       // bright form, which xterm.js uses for bold text); the dialogue is not.
@@ -193,7 +147,7 @@ for (const engine of ['jspi', 'asyncify']) {
       assert.equal(await page.isDisabled('#run-again'), false);
       assert.equal(await cursors(), 0); // nothing reads the keys now
       await page.click('#run-again');
-      await waitForScreen(page, /^Введите значение абсциссы точки А x=$/);
+      await waitForScreen(page, promptAlone('ringtest', 'x'));
       assert.equal(await page.isDisabled('#run-again'), true);
       await page.waitForFunction(() => document.querySelectorAll('.xterm-rows .xterm-cursor').length === 1);
       await typeKeys(page, ['0.3', 'Enter', '0.4', 'Enter', 'Enter']);
@@ -216,10 +170,8 @@ describe('line editing with the programs', () => {
   test('Ctrl-D on an empty line is end of input: the program takes no answer and ends', async () => {
     const page = await openProgram(browser, server.url, 'ringtest');
     await typeKeys(page, ['Control+D']);
-    assert.equal(
-      await endOf(page),
-      [`${RING_PROMPTS.x}${RING_PROMPTS.y}`, 'Точка А не лежит в заштрихованной области', SIGN_OFF, '[exit status 0]'].join('\n'),
-    );
+    // As with no input at all.
+    assert.equal(await endOf(page), onThePage(fromCp866(find('ringtest', 'no input at all').out), '[exit status 0]'));
     await page.close();
   });
 
@@ -229,14 +181,10 @@ describe('line editing with the programs', () => {
     // y is taken as 0, and the closing pause finds end of input at once.
     assert.equal(
       await endOf(page),
-      [
-        `${RING_PROMPTS.x}0.3`,
-        `${RING_PROMPTS.y}^Z`,
-        '',
-        'Точка А не лежит в заштрихованной области',
-        SIGN_OFF,
+      onThePage(
+        `${RING_X}0.3\n${RING_Y}^Z\n\r\n${shownText('ringtest', 'outside')}${shownText('ringtest', 'signoff')}`,
         '[exit status 0]',
-      ].join('\n'),
+      ),
     );
     await page.close();
   });
@@ -244,10 +192,10 @@ describe('line editing with the programs', () => {
   test('Ctrl-C stops the program; it can be run again', async () => {
     const page = await openProgram(browser, server.url, 'primetest');
     await typeKeys(page, ['12', 'Control+C']);
-    assert.equal(await endOf(page), 'Введите значение X= 12^C\n[stopped by Ctrl-C]');
+    assert.equal(await endOf(page), onThePage(`${shownText('primetest', 'x')}12^C`, '[stopped by Ctrl-C]'));
     assert.equal(await page.textContent('#status'), 'Stopped by Ctrl-C');
     await page.click('#run-again');
-    await waitForScreen(page, /^Введите значение X=$/);
+    await waitForScreen(page, promptAlone('primetest', 'x'));
     await page.close();
   });
 
@@ -256,12 +204,12 @@ describe('line editing with the programs', () => {
     await typeKeys(page, ['0.5']); // left waiting: switching gives the run up
     await page.click('a[data-program="primetest"]');
     assert.match(page.url(), /\?program=primetest$/);
-    await waitForScreen(page, /^Введите значение X=$/);
+    await waitForScreen(page, promptAlone('primetest', 'x'));
     assert.equal(await page.textContent('#program-line'), 'tells whether a number is prime');
     await typeKeys(page, ['91', 'Enter', 'Enter']);
-    assert.equal(await endOf(page), 'Введите значение X= 91\n\nчисло X - не простое\n\n[exit status 0]');
+    assert.equal(await endOf(page), caseOnThePage(find('primetest', '91')));
     await page.goBack();
-    await waitForScreen(page, /^Введите значение абсциссы точки А x=$/);
+    await waitForScreen(page, promptAlone('ringtest', 'x'));
     await page.close();
   });
 
@@ -280,7 +228,7 @@ describe('line editing with the programs', () => {
     await page.mouse.up();
     await typeKeys(page, ['Control+C']);
     const copied = await page.evaluate(() => navigator.clipboard.readText());
-    assert.ok(copied.length > 5 && RING_PROMPTS.x.startsWith(copied), copied);
+    assert.ok(copied.length > 5 && RING_X.startsWith(copied), copied);
     await page.locator('.xterm-helper-textarea').focus();
     await typeKeys(page, ['0.4', 'Enter', 'Enter']);
     assert.equal(await endOf(page), RING_INSIDE);

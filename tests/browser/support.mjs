@@ -1,5 +1,6 @@
 // What the web tests share: the repository's paths, the probe module built
-// from probe.c, opening a program's page and typing into it; the server,
+// from probe.c, opening a program's page, typing into it and the screen a
+// transcript's case leaves on it; the server,
 // the browser and the screen come from scripts/web-browser.cjs.
 //
 // Environment:
@@ -85,6 +86,39 @@ export async function openProgram(browser, url, name, { jspi = true } = {}) {
   await waitForState(page, ['reading', 'exited']);
   page.errors = errors;
   return page;
+}
+
+// What the page shows after a text written to the console: its rows as the screen reads
+// them (CR LF and the echoed Enter end a row; no row keeps trailing
+// blanks), then the line that tells how the run ended.
+export function onThePage(written, ending) {
+  let shown = written.replace(/\r\n/g, '\n');
+  if (shown !== '' && !shown.endsWith('\n')) shown += '\n';
+  return `${shown}${ending}`
+    .split('\n')
+    .map((row) => row.replace(/[\s\u00a0]+$/, ''))
+    .join('\n');
+}
+
+// The screen at the end of a typed case: the dialogue with the answers
+// echoed; for a case that stops, the report from standard error (its
+// location as XXXXXXXX); the exit status.
+export function caseOnThePage(t) {
+  const report = t.stop_kind
+    ? `Exception ${t.stop_kind} in module ${t.program}.wasm at XXXXXXXX.\r\n${t.stop_message}.\r\n\r\n`
+    : '';
+  return onThePage(t.screen + report, `[exit status ${t.stop_kind ? 1 : 0}]`);
+}
+
+// A screen with each report's location as XXXXXXXX.
+export const withoutLocation = (screen) => screen.replace(/( at )[0-9A-F]{8}(\.)$/gm, '$1XXXXXXXX$2');
+
+// Types each answer of a transcript's case, and Enter after it.
+export async function typeAnswers(page, answers) {
+  for (const answer of answers) {
+    if (answer !== '') await page.keyboard.type(answer);
+    await page.keyboard.press('Enter');
+  }
 }
 
 // Types a list of keys: "Enter", "Backspace", "Control+D" and the like by

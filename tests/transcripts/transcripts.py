@@ -5,8 +5,17 @@ format) for the checks written in Python and shell:
   transcripts.py input PROGRAM CASE     the case's standard input bytes
   transcripts.py output PROGRAM CASE    its standard output bytes
   transcripts.py cases                  PROGRAM<TAB>CASE, one case a line
+  transcripts.py dump [DIR]             every case of DIR (this folder by
+                                        default), one JSON line a case, as
+                                        the C++ and JavaScript readers dump
+                                        them; a mistake in the data goes to
+                                        standard error with exit status 1
 
 As a module: load() gives every case; each knows its dialogue's steps.
+
+The files are read as UTF-8 with Python's surrogate escape, so a byte that
+is no UTF-8 (and an escaped byte \\xNN above ASCII) is carried as itself to
+every field's bytes, as the other readers carry it.
 """
 import os
 import sys
@@ -96,6 +105,8 @@ def split_dialogue(dialogue: str, t: Transcript, enter: str, where: str) -> None
         if close_at < 0:
             raise TranscriptError(f"{where}: a [ without its ]")
         answer = dialogue[open_at + 1:close_at]
+        if OPEN in answer:
+            raise TranscriptError(f"{where}: a [ inside an answer")
         t.before.append(output)
         t.answers.append(answer)
         output = ""
@@ -107,11 +118,44 @@ def split_dialogue(dialogue: str, t: Transcript, enter: str, where: str) -> None
     t.input = typed_input.encode("utf-8", "surrogateescape")
 
 
+def cp866(text: str):
+    """The text's UTF-8 bytes in code page 866, or None when they are not
+    UTF-8 or hold a character code page 866 lacks. A lead byte takes as
+    many continuation bytes as it announces, whatever character they make."""
+    data, out, at = text.encode("utf-8", "surrogateescape"), bytearray(), 0
+    while at < len(data):
+        lead = data[at]
+        at += 1
+        if lead < 0x80:
+            out.append(lead)
+            continue
+        more = 3 if lead >= 0xF0 else 2 if lead >= 0xE0 else 1 if lead >= 0xC0 else -1
+        if more < 0 or lead > 0xF4:
+            return None
+        c = lead & (0x3F >> more)
+        for _ in range(more):
+            if at == len(data) or data[at] & 0xC0 != 0x80:
+                return None
+            c = (c << 6) | (data[at] & 0x3F)
+            at += 1
+        try:
+            byte = chr(c).encode("cp866")
+        except (UnicodeEncodeError, ValueError):
+            return None
+        out += byte
+    return bytes(out)
+
+
 def to_cp866(text: str, where: str) -> bytes:
-    try:
-        return text.encode("cp866")
-    except UnicodeEncodeError:
-        raise TranscriptError(f"{where}: output that code page 866 cannot hold") from None
+    out = cp866(text)
+    if out is None:
+        raise TranscriptError(f"{where}: output that code page 866 cannot hold")
+    return out
+
+
+def utf8(text: str) -> bytes:
+    """A text's bytes, a surrogate-escaped byte as itself."""
+    return text.encode("utf-8", "surrogateescape")
 
 
 def parse(program: str, text: str, shared: str = "") -> list:
@@ -192,19 +236,30 @@ def parse(program: str, text: str, shared: str = "") -> list:
     read(shared, "_texts.txt", True)
     read(text, f"{program}.txt", False)
     finish()
+    for name in sorted(texts, key=utf8):
+        if cp866(texts[name]) is None:
+            raise TranscriptError(f"{program}.txt: the text '{name}' cannot be held in code page 866")
     return cases
+
+
+def read_text(path: str) -> str:
+    try:
+        with open(path, "rb") as f:
+            return f.read().decode("utf-8", "surrogateescape")
+    except OSError:
+        raise TranscriptError(f"cannot read {path}") from None
 
 
 def load(directory: str = HERE) -> list:
     shared_path = os.path.join(directory, "_texts.txt")
-    shared = open(shared_path, encoding="utf-8").read() if os.path.exists(shared_path) else ""
-    cases = []
-    for file in sorted(os.listdir(directory)):
-        if file.endswith(".txt") and not file.startswith("_"):
-            with open(os.path.join(directory, file), encoding="utf-8") as f:
-                cases += parse(file[:-4], f.read(), shared)
-    if not cases:
+    shared = read_text(shared_path) if os.path.exists(shared_path) else ""
+    files = sorted((file for file in os.listdir(directory)
+                    if file.endswith(".txt") and file != ".txt" and not file.startswith("_")), key=utf8)
+    if not files:
         raise TranscriptError(f"no transcripts in {directory}")
+    cases = []
+    for file in files:
+        cases += parse(file[:-4], read_text(os.path.join(directory, file)), shared)
     return cases
 
 
@@ -215,7 +270,45 @@ def find(program: str, name: str, cases=None) -> Transcript:
     raise KeyError(f"no transcript '{name}' of {program}")
 
 
+DUMP_ESCAPES = {'"': '\\"', "\\": "\\\\", "\n": "\\n", "\r": "\\r", "\t": "\\t"}
+
+
+def dump_string(text: str) -> str:
+    """A text as a dump's JSON string: as it is, but for the quote, the
+    backslash and the control characters."""
+    out = []
+    for c in text:
+        if c in DUMP_ESCAPES:
+            out.append(DUMP_ESCAPES[c])
+        elif ord(c) < 0x20 or ord(c) == 0x7F:
+            out.append(f"\\u{ord(c):04x}")
+        else:
+            out.append(c)
+    return '"' + "".join(out) + '"'
+
+
+def dump_line(t: Transcript) -> bytes:
+    """A case's line in the dump: the fields in their order, input and out
+    in hexadecimal."""
+    def listed(items):
+        return "[" + ",".join(dump_string(item) for item in items) + "]"
+    line = (f'{{"program":{dump_string(t.program)},"name":{dump_string(t.name)},'
+            f'"location":{dump_string(t.location)},"typed":{"true" if t.typed else "false"},'
+            f'"input":"{t.input.hex()}","out":"{t.out.hex()}","screen":{dump_string(t.screen)},'
+            f'"answers":{listed(t.answers)},"before":{listed(t.before)},'
+            f'"stop_kind":{dump_string(t.stop_kind)},"stop_message":{dump_string(t.stop_message)}}}\n')
+    return utf8(line)
+
+
 def main(argv) -> int:
+    if len(argv) in (2, 3) and argv[1] == "dump":
+        try:
+            cases = load(argv[2] if len(argv) == 3 else HERE)
+        except TranscriptError as error:
+            sys.stderr.buffer.write(utf8(f"{error}\n"))
+            return 1
+        sys.stdout.buffer.write(b"".join(dump_line(t) for t in cases))
+        return 0
     if len(argv) == 2 and argv[1] == "cases":
         for t in load():
             print(f"{t.program}\t{t.name}")
