@@ -87,7 +87,8 @@ TEST(ChooseTerminalSet, TheUsersSetOrUtf8) {
     const Case cases[] = {
         {"UTF-8", "UTF-8"},       {"KOI8-R", "KOI8-R"},         {"CP866", "CP866"},
         {"UTF-16", "UTF-8"},      {"UCS-4", "UTF-8"},           {"ASCII", "UTF-8"},
-        {"ANSI_X3.4-1968", "UTF-8"}, {"NO-SUCH-SET", "UTF-8"},
+        {"ANSI_X3.4-1968", "UTF-8"}, {"NO-SUCH-SET", "UTF-8"},  {"utf8", "UTF-8"},
+        {"ISO-8859-5", "ISO-8859-5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wanted);

@@ -1,7 +1,7 @@
 // Character sets: showing code page 866 on a terminal that uses the
 // locale's set, and the program's file name from the locale's set into code
-// page 866. Both go through iconv, and this is the only file that uses it;
-// when iconv has no memory, UTF-8 comes from the layer's own table.
+// page 866. UTF-8 goes through the layer's own table; every other set
+// through iconv, and this is the only file that uses it.
 #include <clocale>
 #include <cstdlib>
 
@@ -94,7 +94,17 @@ ModuleText Utf8NameToConsole(std::string_view name) {
     return text;
 }
 
-bool NamesUtf8(std::string_view set) { return set == "UTF-8" || set == "utf8" || set == "UTF8" || set == "utf-8"; }
+// Whether `charset` is a name of UTF-8 ("UTF-8", "utf8", ...).
+bool NamesUtf8(std::string_view charset) {
+    char key[5];
+    std::size_t size = 0;
+    for (const char c : charset) {
+        if (c == '-' || c == '_') continue;
+        if (size == sizeof key) return false;
+        key[size++] = Upper(c);
+    }
+    return std::string_view(key, size) == "UTF8";
+}
 
 }  // namespace
 
@@ -123,7 +133,11 @@ CharsetName TerminalCharset(std::string_view installed_codeset, std::string_view
 }
 
 CharsetName UserCharset() {
-    CharsetName charset = TerminalCharset(InstalledCodeset().view(), RequestedLocale());
+    // A name that carries its set ("ru_RU.UTF-8") is taken at its word: the
+    // locale is loaded, which takes the heap, only for a name without one.
+    const std::string_view requested = RequestedLocale();
+    const bool named = requested.find('.') != std::string_view::npos;
+    CharsetName charset = TerminalCharset(named ? CharsetName{}.view() : InstalledCodeset().view(), requested);
     if (charset.size == 0) Assign(charset, "CP866");
     return charset;
 }
@@ -167,11 +181,13 @@ bool BuildTerminalTable(const char* charset, TerminalTable& table) {
 
 CharsetName ChooseTerminalSet(const CharsetName& wanted, TerminalTable& table) {
     CharsetName chosen = wanted;
-    if (wanted.view() == "CP866" || BuildTerminalTable(wanted.bytes, table)) return chosen;
+    if (wanted.view() == "CP866") return chosen;
+    if (!NamesUtf8(wanted.view()) && BuildTerminalTable(wanted.bytes, table)) return chosen;
+    // UTF-8, the set of nearly every terminal, comes from the layer's own
+    // table, which is iconv's byte for byte: no converter to load, no heap,
+    // and the same bytes under any memory limit.
     Assign(chosen, "UTF-8");
-    // iconv's UTF-8 table is the layer's own, byte for byte; iconv fails
-    // here only for want of memory.
-    if (!BuildTerminalTable(chosen.bytes, table)) FillUtf8Table(table);
+    FillUtf8Table(table);
     return chosen;
 }
 
@@ -190,19 +206,11 @@ ModuleText ModuleNameToConsole(std::string_view name, const char* charset) {
         text.Append({name.data(), name.size() < room ? name.size() : room});
         return text;
     }
+    if (NamesUtf8(set)) return Utf8NameToConsole(name);
     const Conversion conversion("CP866", charset);
     // Without a converter (no memory for it, or a set iconv does not know)
     // the name is read as UTF-8, the set a terminal then gets too.
     if (!conversion.ready()) return Utf8NameToConsole(name);
-    const bool utf8 = NamesUtf8(set);
-    // Where a character ends that cannot be converted: a whole UTF-8
-    // sequence, one byte in any other set.
-    const auto skip = [&](const unsigned char* at, std::size_t left) -> std::size_t {
-        if (!utf8) return 1;
-        std::size_t n = 1;
-        while (n < left && (at[n] & 0xC0) == 0x80) ++n;
-        return n;
-    };
 
     const auto* in = reinterpret_cast<const unsigned char*>(name.data());
     std::size_t left = name.size();
@@ -225,8 +233,10 @@ ModuleText ModuleNameToConsole(std::string_view name, const char* charset) {
             left -= used;
             continue;
         }
+        // A character that cannot be converted: what iconv took of it, or
+        // one byte.
         text.Append('?');
-        const std::size_t n = used != 0 ? used : skip(in, left);
+        const std::size_t n = used != 0 ? used : 1;
         in += n;
         left -= n;
     }

@@ -36,7 +36,8 @@ RawOutput DescriptorOutput(const int* fd);
 long ReadDescriptor(void* fd, unsigned char* buffer, std::size_t capacity, IoError* error);
 
 // --- Character sets (charset.cpp): the one place that converts between
-// the locale's character set and code page 866, through iconv.
+// the locale's character set and code page 866: UTF-8 through the layer's
+// own table, every other set through iconv.
 
 // The character set to show code page 866 text in, from the codeset of the
 // user's installed locale (empty when not installed or the C locale) and
@@ -47,7 +48,8 @@ using CharsetName = Text<64>;
 CharsetName TerminalCharset(std::string_view installed_codeset, std::string_view requested_locale);
 
 // The character set of the user's locale (LC_ALL, else LC_CTYPE, else LANG),
-// as TerminalCharset gives it but with code page 866 named "CP866".
+// as TerminalCharset gives it but with code page 866 named "CP866". The
+// installed locale is asked only when the name carries no set.
 CharsetName UserCharset();
 
 // Fills `table` for showing code page 866 in `charset` (a C string); a byte
@@ -61,16 +63,17 @@ bool BuildTerminalTable(const char* charset, TerminalTable& table);
 // decided once from the user's set (`wanted`, as UserCharset gives it):
 // "CP866" when that is the user's set (no table: the bytes go out as they
 // are); else the user's set when BuildTerminalTable can use it; else UTF-8.
-// Fills `table` for the set chosen: UTF-8 from iconv, or from the layer's
-// own table when iconv has no memory.
+// Fills `table` for the set chosen; UTF-8's is the layer's own table
+// (FillUtf8Table), which needs neither iconv nor the heap.
 //   "KOI8-R" -> "KOI8-R";  "UTF-16", "ASCII", "ANSI_X3.4-1968", "NO-SUCH-SET" -> "UTF-8"
 CharsetName ChooseTerminalSet(const CharsetName& wanted, TerminalTable& table);
 
 // `name` from `charset` (a C string, as ChooseTerminalSet gives it) to code
 // page 866, at most 255 bytes. A character with no code page 866 form, or
 // bytes that are no character of the set, become "?". ASCII passes as it
-// is, and "CP866" unchanged, without iconv; a set iconv cannot open (no
-// memory, or unknown) is read as UTF-8 through the layer's own table.
+// is, and "CP866" unchanged, without iconv. UTF-8 is read through the
+// layer's own table, and so is a set iconv cannot open (no memory, or
+// unknown).
 using ModuleText = Text<256>;
 ModuleText ModuleNameToConsole(std::string_view name, const char* charset);
 
