@@ -158,5 +158,26 @@ TEST(Cp866OfUtf8, ReadsTheTableBackwards) {
     }
 }
 
+TEST(Cp866NameOfUtf8, AsciiAsItIsTheRestThroughTheTable) {
+    struct Case {
+        std::string name;
+        std::string cp866;
+    };
+    const Case cases[] = {
+        {"ringtest.wasm", "ringtest.wasm"},
+        {"кольцо.wasm", "\xAA\xAE\xAB\xEC\xE6\xAE.wasm"},
+        {"Ёж-1", "\xF0\xA6-1"},
+        {"a€b", "a?b"},
+        {"a\xFF\xFE" "b", "a??b"},
+        {"x\xD0", "x?"},
+        {std::string(300, 'n'), std::string(255, 'n')},    // at most 255 bytes
+        {std::string(200, 'n') + std::string(100, '\xD0') , std::string(200, 'n') + std::string(55, '?')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Cp866NameOfUtf8(c.name).view(), c.cp866);
+    }
+}
+
 }  // namespace
 }  // namespace console::shell

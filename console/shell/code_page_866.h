@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "../text.h"  // by its own path: some tests include this header by path
+
 namespace console::shell {
 
 // The characters of bytes 0x80..0xFF; bytes below 0x80 are ASCII.
@@ -72,6 +74,24 @@ constexpr Cp866Character Cp866OfUtf8(std::string_view utf8) {
         if (character == std::string_view(form, n)) return {static_cast<char>(b), length};
     }
     return {'?', length};
+}
+
+// A file name given in UTF-8 as code page 866, at most 255 bytes: ASCII as
+// it is, every other character through Cp866OfUtf8.
+//   "кольцо.wasm" -> "\xAA\xAE\xAB\xEC\xE6\xAE.wasm";  "a€b" -> "a?b"
+constexpr Text<256> Cp866NameOfUtf8(std::string_view name) {
+    Text<256> text;
+    while (!name.empty() && text.size < sizeof text.bytes - 1) {
+        if (static_cast<unsigned char>(name[0]) < 0x80) {
+            text.Append(name[0]);
+            name.remove_prefix(1);
+            continue;
+        }
+        const Cp866Character c = Cp866OfUtf8(name);
+        text.Append(c.byte);
+        name.remove_prefix(c.length);
+    }
+    return text;
 }
 
 }  // namespace console::shell

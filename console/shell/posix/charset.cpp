@@ -76,24 +76,6 @@ private:
     iconv_t cd_;
 };
 
-// `name` as UTF-8 to code page 866 through the layer's own table: needs
-// neither iconv nor memory.
-ModuleText Utf8NameToConsole(std::string_view name) {
-    ModuleText text;
-    const std::size_t room = sizeof text.bytes - 1;
-    while (!name.empty() && text.size < room) {
-        if (static_cast<unsigned char>(name[0]) < 0x80) {
-            text.Append(name[0]);
-            name.remove_prefix(1);
-            continue;
-        }
-        const Cp866Character c = Cp866OfUtf8(name);
-        text.Append(c.byte);
-        name.remove_prefix(c.length);
-    }
-    return text;
-}
-
 // Whether `charset` is a name of UTF-8 ("UTF-8", "utf8", ...).
 bool NamesUtf8(std::string_view charset) {
     char key[5];
@@ -206,11 +188,11 @@ ModuleText ModuleNameToConsole(std::string_view name, const char* charset) {
         text.Append({name.data(), name.size() < room ? name.size() : room});
         return text;
     }
-    if (NamesUtf8(set)) return Utf8NameToConsole(name);
+    if (NamesUtf8(set)) return Cp866NameOfUtf8(name);
     const Conversion conversion("CP866", charset);
     // Without a converter (no memory for it, or a set iconv does not know)
     // the name is read as UTF-8, the set a terminal then gets too.
-    if (!conversion.ready()) return Utf8NameToConsole(name);
+    if (!conversion.ready()) return Cp866NameOfUtf8(name);
 
     const auto* in = reinterpret_cast<const unsigned char*>(name.data());
     std::size_t left = name.size();

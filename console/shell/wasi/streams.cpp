@@ -90,19 +90,7 @@ void RecordModuleName() {
         name = BaseName(argv[0]);
     if (name.empty()) name = &console_program_name != nullptr ? console_program_name : "program";
 
-    module_name = {};
-    const std::size_t room = sizeof module_name.bytes - 1;
-    for (std::size_t i = 0; i < name.size() && module_name.size < room;) {
-        const auto lead = static_cast<unsigned char>(name[i]);
-        if (lead < 0x80) {
-            module_name.Append(static_cast<char>(lead));
-            ++i;
-            continue;
-        }
-        const Cp866Character c = Cp866OfUtf8(name.substr(i));
-        module_name.Append(c.byte);
-        i += c.length;
-    }
+    module_name = Cp866NameOfUtf8(name);
 }
 
 }  // namespace
