@@ -119,7 +119,7 @@ CharsetName UserCharset() {
     // locale is loaded, which takes the heap, only for a name without one.
     const std::string_view requested = RequestedLocale();
     const bool named = requested.find('.') != std::string_view::npos;
-    CharsetName charset = TerminalCharset(named ? CharsetName{}.view() : InstalledCodeset().view(), requested);
+    CharsetName charset = TerminalCharset(named ? std::string_view{} : InstalledCodeset().view(), requested);
     if (charset.size == 0) Assign(charset, "CP866");
     return charset;
 }
