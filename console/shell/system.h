@@ -21,8 +21,10 @@
 namespace console::shell {
 
 // The system's standard input and output as a source and a sink. A sink to
-// a console converts code page 866 for it; to a file or a pipe it writes
-// the bytes as they are.
+// a terminal converts code page 866 for it; to a file or a pipe it writes
+// the bytes as they are. `output_is_console`: standard output is a console
+// as the system's side counts one (a character device, say), and output is
+// pushed out after every line and prompt.
 struct StandardStreams {
     Source input;
     Sink output;
@@ -46,8 +48,8 @@ std::string_view ModuleName();
 std::uint32_t ImageOffset(const void* place);
 
 // Arranges for `last_step` to run once when the program ends normally, by
-// returning from its main function, after everything else the program ran.
-// Called once, by the layer's start.
+// returning from its main function, after its last statement. Called once,
+// by the layer's start.
 void AtNormalEnd(void (*last_step)());
 
 // Writes `report` to standard error (converted when standard error itself
