@@ -3,8 +3,6 @@
 // one failure stop, which every way of ending on a failure goes through.
 #include "console.h"
 
-#include <cstdlib>
-
 #include "fault.h"
 #include "number_text.h"
 #include "number_word.h"
@@ -59,8 +57,9 @@ __attribute__((noinline)) void FlushAtEnd() {
         FailStop(FailureKind::EInOutError, MessageFor(error), shell::ImageOffset(CONSOLE_CALLER()));
 }
 
-// Registered with atexit. The empty asm after the call keeps it a call: as
-// a jump, FlushAtEnd's caller would be the C library's exit.
+// The normal end's last step, arranged by the system (AtNormalEnd). The
+// empty asm after the call keeps it a call: as a jump, FlushAtEnd's caller
+// would be whatever the system runs the last step from.
 void FlushAtExit() {
     FlushAtEnd();
     asm volatile("");
@@ -75,7 +74,7 @@ void InitArithmetic() {
     if (!started) {
         started = true;
         shell::Start();
-        std::atexit(FlushAtExit);
+        shell::AtNormalEnd(FlushAtExit);
     }
     StartArithmetic();
 }

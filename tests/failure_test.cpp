@@ -68,60 +68,38 @@ extended Opaque(extended v) {
 #endif
 
 TEST(ArithmeticFaultsDeathTest, EachFaultEndsTheProgramWithItsReport) {
-    EXPECT_EXIT(
-        {
-            InitArithmetic();
-            StoreReal(Opaque(Ext(1e400L)));
-        },
-        testing::ExitedWithCode(1), REPORT("Exception EOverflow in module console_tests at [0-9A-F]+\\.\r\nFloating point overflow\\."));
-    EXPECT_EXIT(
-        {
-            InitArithmetic();
-            (void)(Opaque(-1) / Opaque(0));
-        },
-        testing::ExitedWithCode(1), REPORT("EZeroDivide .*\r\nFloating point division by zero\\."));
-    EXPECT_EXIT(
-        {
-            InitArithmetic();
-            (void)(Opaque(0) / Opaque(0));
-        },
-        testing::ExitedWithCode(1), REPORT("EInvalidOp .*\r\nInvalid floating point operation\\."));
-    EXPECT_EXIT(
-        {
-            InitArithmetic();
-            StoreComp(Opaque(9223372036854775808.0));
-        },
-        testing::ExitedWithCode(1), REPORT("EInvalidOp .*\r\nInvalid floating point operation\\."));
-    EXPECT_EXIT(
-        {
-            InitArithmetic();
-            (void)(Opaque(kInf) - Opaque(kInf));
-        },
-        testing::ExitedWithCode(1), REPORT("EInvalidOp .*\r\nInvalid floating point operation\\."));
-    EXPECT_EXIT(
-        {
-            InitArithmetic();
-            (void)(Opaque(kNan) < 1);  // an ordered comparison with a NaN
-        },
-        testing::ExitedWithCode(1), REPORT("EInvalidOp .*\r\nInvalid floating point operation\\."));
-    EXPECT_EXIT(
-        {
-            InitArithmetic();
-            (void)(Opaque(kMax) * 2);
-        },
-        testing::ExitedWithCode(1), REPORT("EOverflow .*\r\nFloating point overflow\\."));
-    EXPECT_EXIT(
-        {
-            InitArithmetic();
-            ScaleByPowerOfTen(2, 4932);  // past the largest value at the last step
-        },
-        testing::ExitedWithCode(1), REPORT("EOverflow .*\r\nFloating point overflow\\."));
-    EXPECT_EXIT(
-        {
-            InitArithmetic();
-            ConvertRealWord("2e4932");
-        },
-        testing::ExitedWithCode(1), REPORT("EOverflow .*\r\nFloating point overflow\\."));
+    struct Case {
+        const char* name;
+        void (*fault)();
+        const char* report;
+    };
+    const Case cases[] = {
+        {"a real stored past its range", [] { StoreReal(Opaque(Ext(1e400L))); },
+         "Exception EOverflow in module console_tests at [0-9A-F]+\\.\r\nFloating point overflow\\."},
+        {"division of a nonzero value by zero", [] { (void)(Opaque(-1) / Opaque(0)); },
+         "EZeroDivide .*\r\nFloating point division by zero\\."},
+        {"zero by zero", [] { (void)(Opaque(0) / Opaque(0)); }, "EInvalidOp .*\r\nInvalid floating point operation\\."},
+        {"a comp stored past its range", [] { StoreComp(Opaque(9223372036854775808.0)); },
+         "EInvalidOp .*\r\nInvalid floating point operation\\."},
+        {"infinity minus infinity", [] { (void)(Opaque(kInf) - Opaque(kInf)); },
+         "EInvalidOp .*\r\nInvalid floating point operation\\."},
+        {"an ordered comparison with a NaN", [] { (void)(Opaque(kNan) < 1); },
+         "EInvalidOp .*\r\nInvalid floating point operation\\."},
+        {"a product past the largest value", [] { (void)(Opaque(kMax) * 2); },
+         "EOverflow .*\r\nFloating point overflow\\."},
+        {"scaling past the largest value at the last step", [] { ScaleByPowerOfTen(2, 4932); },
+         "EOverflow .*\r\nFloating point overflow\\."},
+        {"a real word too large", [] { ConvertRealWord("2e4932"); }, "EOverflow .*\r\nFloating point overflow\\."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                InitArithmetic();
+                c.fault();
+            },
+            testing::ExitedWithCode(1), REPORT(c.report));
+    }
 }
 
 TEST(ArithmeticFaultsDeathTest, SilentConditionsPass) {

@@ -1,19 +1,20 @@
 // The tests' own code page 866 table (transcript.cpp) against the C
-// library's converter, byte for byte in both directions; and the table the
-// WebAssembly shell shows a console's text with, which is pure data and
-// checked here, where there is a C library to check it against.
+// library's converter, byte for byte in both directions; and the layer's
+// own table, which shows a console's text where the system has no
+// converter (or no memory for it), checked here, where there is a C library
+// to check it against.
 #include <gtest/gtest.h>
 
 #include <iconv.h>
 
 #include <string>
 
-#include "../console/shell/wasi/code_page_866.h"
+#include "../console/shell/code_page_866.h"
 #include "transcript.h"
 
 namespace {
 
-TEST(CodePage866, TheTestsAndTheWebAssemblyShellsTablesAreTheCLibrarys) {
+TEST(CodePage866, TheTestsAndTheLayersTablesAreTheCLibrarys) {
     iconv_t cd = iconv_open("UTF-8", "CP866");
     ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
     for (int b = 0; b < 256; ++b) {
@@ -27,7 +28,7 @@ TEST(CodePage866, TheTestsAndTheWebAssemblyShellsTablesAreTheCLibrarys) {
         EXPECT_EQ(transcript::Utf8FromCp866(std::string(in, 1)), utf8);
         EXPECT_EQ(transcript::Cp866(utf8), std::string(in, 1));
         char shell[3];
-        EXPECT_EQ(std::string(shell, console::shell::wasi::Utf8Of866(static_cast<unsigned char>(b), shell)), utf8);
+        EXPECT_EQ(std::string(shell, console::shell::Utf8Of866(static_cast<unsigned char>(b), shell)), utf8);
     }
     iconv_close(cd);
 }

@@ -58,9 +58,6 @@ TEST(ConvertIntegerWord, DecimalAndHexadecimalWordsOfBothWidths) {
     }
 }
 
-// Bit-exact comparison, so that -0 and +0 differ.
-
-
 TEST(ConvertRealWord, ValidWords) {
     struct Case {
         const char* word;

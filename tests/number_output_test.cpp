@@ -12,8 +12,6 @@
 #include <random>
 #include <string>
 
-#include <unistd.h>
-
 #include "console.h"
 #include "extended_values.h"
 #include "number_text.h"

@@ -28,7 +28,9 @@ TEST(TerminalCharset, FromTheLocale) {
         {"", "ru_RU.ibm-866", ""},
         {"", "", "UTF-8"},                         // no locale at all
         {"", "C", "UTF-8"},
-        {"ANSI_X3.4-1968", "POSIX", "UTF-8"},
+        {"", "POSIX", "UTF-8"},
+        {"", "ru_RU.ASCII", "ASCII"},              // a set named: ChooseTerminalSet decides on it
+        {"ANSI_X3.4-1968", "ru_RU", "ANSI_X3.4-1968"},
         {"", "ru_RU", "UTF-8"},                    // a name with no set, not installed
     };
     for (const Case& c : cases) {
@@ -62,8 +64,45 @@ TEST(TerminalTable, RefusesSetsItCannotUse) {
     TerminalTable table;
     EXPECT_FALSE(BuildTerminalTable("YY-99", table));   // unknown to iconv
     EXPECT_FALSE(BuildTerminalTable("UTF-16", table));  // not ASCII-compatible
+    // Plain ASCII under each of its names: nothing of the upper half exactly.
+    for (const char* ascii : {"ASCII", "ANSI_X3.4-1968", "US-ASCII", "ISO646-US", "CSASCII"}) {
+        SCOPED_TRACE(ascii);
+        EXPECT_FALSE(BuildTerminalTable(ascii, table));
+    }
     EXPECT_TRUE(BuildTerminalTable("KOI8-R", table));
     EXPECT_EQ(std::string(table.bytes[0x80], table.length[0x80]), "\xE1");  // А
+    // A set with a few of code page 866's characters is still shown them.
+    EXPECT_TRUE(BuildTerminalTable("ISO-8859-1", table));
+    EXPECT_EQ(std::string(table.bytes[0xF8], table.length[0xF8]), "\xB0");  // °
+}
+
+// One choice for both the terminal and the module name: a set that cannot
+// carry the texts is UTF-8 for both, so a name is read in the set a
+// terminal is shown.
+TEST(ChooseTerminalSet, TheUsersSetOrUtf8) {
+    struct Case {
+        const char* wanted;
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {"UTF-8", "UTF-8"},       {"KOI8-R", "KOI8-R"},         {"CP866", "CP866"},
+        {"UTF-16", "UTF-8"},      {"UCS-4", "UTF-8"},           {"ASCII", "UTF-8"},
+        {"ANSI_X3.4-1968", "UTF-8"}, {"NO-SUCH-SET", "UTF-8"},  {"utf8", "UTF-8"},
+        {"ISO-8859-5", "ISO-8859-5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wanted);
+        CharsetName wanted;
+        wanted.Append(c.wanted);
+        TerminalTable table{};
+        const CharsetName chosen = ChooseTerminalSet(wanted, table);
+        EXPECT_EQ(chosen.view(), c.chosen);
+        if (chosen.view() == "UTF-8") {
+            EXPECT_EQ(std::string(table.bytes[0x80], table.length[0x80]), "А");
+            // кольцо, in UTF-8 as the system gives a name in a UTF-8 locale
+            EXPECT_EQ(ModuleNameToConsole("кольцо", chosen.bytes).view(), "\xAA\xAE\xAB\xEC\xE6\xAE");
+        }
+    }
 }
 
 TEST(ModuleName, ThePathsOwnNameComesFirst) {
@@ -102,6 +141,8 @@ TEST(ModuleName, IsShownInCodePage866) {
         {"x\xD0", "UTF-8", "x?"},                 // cut in the middle of a character
         {"\xD4\xC5\xD3\xD4", "KOI8-R", "\xE2\xA5\xE1\xE2"},  // "тест" in KOI8-R
         {"тест", "NO-SUCH-SET", "\xE2\xA5\xE1\xE2"},  // a set iconv does not know: UTF-8
+        {"a€b\xFF", "NO-SUCH-SET", "a?b?"},              // ... through the layer's own table
+        {"\xE2\xA5\xE1\xE2", "CP866", "\xE2\xA5\xE1\xE2"},  // already code page 866
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -84,34 +84,31 @@ TEST(WriteToDevice, FailuresComeBackAsTheReportsCodes) {
     ASSERT_EQ(sigaction(SIGPIPE, &ignore, &old), 0);
     Pipe p;
     p.Close(0);
-    EXPECT_EQ(WriteToDevice({p.fds[1], nullptr}, "x", 1), (IoError{EPIPE, true}));
+    EXPECT_EQ(WriteToDevice({DescriptorOutput(&p.fds[1]), nullptr}, "x", 1), (IoError{EPIPE, true}));
     sigaction(SIGPIPE, &old, nullptr);
 
     const int full = open("/dev/full", O_WRONLY);
     ASSERT_GE(full, 0);
-    EXPECT_EQ(WriteToDevice({full, nullptr}, "x", 1), (IoError{101, false}));
+    EXPECT_EQ(WriteToDevice({DescriptorOutput(&full), nullptr}, "x", 1), (IoError{101, false}));
     close(full);
 }
 
-TEST(WriteToDevice, ATerminalTableReplacesEveryByte) {
-    TerminalTable table{};
-    for (unsigned b = 0; b < 256; ++b) {
-        table.length[b] = b < 0x80 ? 1 : 2;
-        table.bytes[b][0] = static_cast<char>(b < 0x80 ? b : '<');
-        table.bytes[b][1] = '>';
-    }
+TEST(WriteDescriptor, APartialWriteToANonBlockingPipeGoesOnWhenThereIsRoom) {
+    // A pipe someone made non-blocking takes what fits and then says EAGAIN:
+    // the sink waits for room and writes the rest.
     Pipe p;
-    // More than the conversion's own 1 KiB buffer, so that it is written in parts.
-    std::string text;
-    for (int i = 0; i < 700; ++i) text += i % 2 ? "\x80" : "a";
-    EXPECT_EQ(WriteToDevice({p.fds[1], &table}, text.data(), text.size()).code, 0);
-    p.Close(1);
-    std::string shown;
-    char chunk[512];
-    for (ssize_t n; (n = read(p.fds[0], chunk, sizeof chunk)) > 0;) shown.append(chunk, static_cast<std::size_t>(n));
-    std::string expected;
-    for (int i = 0; i < 700; ++i) expected += i % 2 ? "<>" : "a";
-    EXPECT_EQ(shown, expected);
+    ASSERT_EQ(fcntl(p.fds[1], F_SETFL, O_NONBLOCK), 0);
+    const std::string text(3 * 65536 + 17, 'x');
+    std::string received;
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        char chunk[4096];
+        for (ssize_t n; received.size() < text.size() && (n = read(p.fds[0], chunk, sizeof chunk)) > 0;)
+            received.append(chunk, static_cast<std::size_t>(n));
+    });
+    EXPECT_EQ(WriteToDevice({DescriptorOutput(&p.fds[1]), nullptr}, text.data(), text.size()).code, 0);
+    reader.join();
+    EXPECT_EQ(received, text);
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 // The WebAssembly shell's pure pieces: its error numbers as Linux shows the
-// same conditions, the file name of a path, and code page 866 as UTF-8.
+// same conditions, and the file name of a path. (Code page 866 as UTF-8 is
+// the layer's own table, tested with the portable sink.)
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
-#include "code_page_866.h"
 #include "wasi_shell.h"
 
 namespace console::shell::wasi {
@@ -37,27 +36,6 @@ TEST(BaseName, TheFileNameOfAPath) {
     EXPECT_EQ(BaseName("ringtest.wasm"), "ringtest.wasm");
     EXPECT_EQ(BaseName("dir/"), "");
     EXPECT_EQ(BaseName(""), "");
-}
-
-std::string Utf8(unsigned char b) {
-    char out[3];
-    return {out, Utf8Of866(b, out)};
-}
-
-TEST(Utf8Of866, EveryByteIsOneCharacterOfItsOwn) {
-    EXPECT_EQ(Utf8('A'), "A");
-    EXPECT_EQ(Utf8(0x0A), "\n");
-    EXPECT_EQ(Utf8(0x80), "А");
-    EXPECT_EQ(Utf8(0xAF), "п");
-    EXPECT_EQ(Utf8(0xE0), "р");
-    EXPECT_EQ(Utf8(0xEF), "я");
-    EXPECT_EQ(Utf8(0xF0), "Ё");
-    EXPECT_EQ(Utf8(0xF1), "ё");
-    EXPECT_EQ(Utf8(0xB0), "░");
-    EXPECT_EQ(Utf8(0xFC), "№");
-    EXPECT_EQ(Utf8(0xFF), "\xC2\xA0");  // the no-break space
-    std::set<std::string> seen;
-    for (unsigned b = 0; b < 256; ++b) EXPECT_TRUE(seen.insert(Utf8(static_cast<unsigned char>(b))).second) << b;
 }
 
 }  // namespace

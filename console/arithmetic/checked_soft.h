@@ -58,7 +58,7 @@ private:
     static constexpr soft::Float80 FromUnsigned(std::uint64_t v) {
         if (v == 0) return {0, 0};
         const int shift = std::countl_zero(v);
-        return {v << shift, static_cast<std::uint16_t>(16383 + 63 - shift)};
+        return {v << shift, static_cast<std::uint16_t>(extended_format::kExponentBias + 63 - shift)};
     }
 
     soft::Float80 bits_;

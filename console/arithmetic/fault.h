@@ -22,7 +22,8 @@ constexpr ArithmeticFault FirstFault(unsigned flags) {
 }
 
 // Ends the program for `fault`, raised by the operation at `where` (a code
-// place, CONSOLE_CALLER()). Defined by the layer's top as its failure stop.
+// place, as the system takes it: CONSOLE_CALLER() of the shell's system
+// contract). Defined by the layer's top as its failure stop.
 [[noreturn]] void OnArithmeticFault(ArithmeticFault fault, const void* where);
 
 // Puts the arithmetic's settings in force with no fault pending: 64-bit
@@ -32,14 +33,3 @@ constexpr ArithmeticFault FirstFault(unsigned flags) {
 void StartArithmetic();
 
 }  // namespace console
-
-// The place in the program's code that called the function in hand: its
-// return address. A report's location is this place's offset in the image.
-// The one way the layer takes a place; it requires a function that is not
-// inlined. WebAssembly gives a program no code address it can read: there
-// it is null, and the report shows location 0.
-#if defined(__wasm__)
-#define CONSOLE_CALLER() (static_cast<const void*>(nullptr))
-#else
-#define CONSOLE_CALLER() (static_cast<const void*>(__builtin_return_address(0)))
-#endif

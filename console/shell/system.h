@@ -1,19 +1,30 @@
 // What each system provides to the shell: one directory per system
 // (posix/, windows/, ...) implements these, and nothing else in the layer
 // names an operating system. Each system's directory maps its error numbers
-// to the report's codes (IoError).
+// to the report's codes (IoError), and defines in its code_place.h how the
+// layer takes a code place:
+//
+//   CONSOLE_CALLER()  the place in the program's code that called the
+//                     function in hand (its return address), or null where
+//                     the system gives a program no code address it can
+//                     read. Requires a function that is not inlined. The one
+//                     way the layer takes a place; ImageOffset turns it into
+//                     a report's location.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
+#include "code_place.h"
 #include "streams.h"
 
 namespace console::shell {
 
 // The system's standard input and output as a source and a sink. A sink to
-// a console converts code page 866 for it; to a file or a pipe it writes
-// the bytes as they are.
+// a terminal converts code page 866 for it; to a file or a pipe it writes
+// the bytes as they are. `output_is_console`: standard output is a console
+// as the system's side counts one (a character device, say), and output is
+// pushed out after every line and prompt.
 struct StandardStreams {
     Source input;
     Sink output;
@@ -32,12 +43,20 @@ StandardStreams SetUpProcess();
 std::string_view ModuleName();
 
 // The offset of a code place (CONSOLE_CALLER()) from the start of the
-// program's loaded image; 0 for a null place.
+// program's loaded image; 0 for a null place, and 0 where the system cannot
+// say where its image starts.
 std::uint32_t ImageOffset(const void* place);
 
-// Writes `report` to standard error (converted for a console like standard
-// output) and ends the process with exit status 1. The only place the layer
-// ends a process. Uses no heap and none of the layer's buffers.
+// Arranges for `last_step` to run once when the program ends normally, by
+// returning from its main function, after its last statement. Called once,
+// by the layer's start.
+void AtNormalEnd(void (*last_step)());
+
+// Writes `report` to standard error (converted when standard error itself
+// is a console, as standard output's sink converts) and ends the process at
+// once with exit status 1. The layer's only way to end a process; a normal
+// end is the program returning from main. Uses no heap and none of the
+// layer's buffers.
 [[noreturn]] void End(std::string_view report);
 
 }  // namespace console::shell

@@ -1,12 +1,14 @@
 // Character sets: showing code page 866 on a terminal that uses the
 // locale's set, and the program's file name from the locale's set into code
-// page 866. Both go through iconv; this is the only file that uses it.
+// page 866. UTF-8 goes through the layer's own table; every other set
+// through iconv, and this is the only file that uses it.
 #include <clocale>
 #include <cstdlib>
 
 #include <iconv.h>
 #include <langinfo.h>
 
+#include "code_page_866.h"
 #include "posix_shell.h"
 
 namespace console::shell::posix {
@@ -61,12 +63,6 @@ CharsetName InstalledCodeset() {
 class Conversion {
 public:
     Conversion(const char* to, const char* from) : cd_(::iconv_open(to, from)) {}
-    // From `fallback` instead when iconv does not know `from`.
-    Conversion(const char* to, const char* from, const char* fallback) : Conversion(to, from) {
-        if (ready()) return;
-        cd_ = ::iconv_open(to, fallback);
-        fell_back_ = true;
-    }
     ~Conversion() {
         if (ready()) ::iconv_close(cd_);
     }
@@ -74,13 +70,23 @@ public:
     Conversion& operator=(const Conversion&) = delete;
 
     bool ready() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-    bool fell_back() const { return fell_back_; }
     iconv_t get() const { return cd_; }
 
 private:
     iconv_t cd_;
-    bool fell_back_ = false;
 };
+
+// Whether `charset` is a name of UTF-8 ("UTF-8", "utf8", ...).
+bool NamesUtf8(std::string_view charset) {
+    char key[5];
+    std::size_t size = 0;
+    for (const char c : charset) {
+        if (c == '-' || c == '_') continue;
+        if (size == sizeof key) return false;
+        key[size++] = Upper(c);
+    }
+    return std::string_view(key, size) == "UTF8";
+}
 
 }  // namespace
 
@@ -98,16 +104,22 @@ CharsetName TerminalCharset(std::string_view installed_codeset, std::string_view
             Assign(charset, rest);
         }
     }
-    // A locale that names no character set (unset, C or POSIX) gives plain
+    // A locale that names no character set (unset, C or POSIX) is plain
     // ASCII, which cannot show the texts at all; nearly every terminal today
-    // shows UTF-8, so that is what such a terminal gets.
-    if (charset.size == 0 || charset.view() == "ANSI_X3.4-1968") Assign(charset, "UTF-8");
+    // shows UTF-8, so that is what such a terminal gets. (A set named but
+    // unusable, plain ASCII by any name included, becomes UTF-8 where the
+    // set is chosen: ChooseTerminalSet.)
+    if (charset.size == 0) Assign(charset, "UTF-8");
     if (NamesCodePage866(charset.view())) Assign(charset, "");
     return charset;
 }
 
 CharsetName UserCharset() {
-    CharsetName charset = TerminalCharset(InstalledCodeset().view(), RequestedLocale());
+    // A name that carries its set ("ru_RU.UTF-8") is taken at its word: the
+    // locale is loaded, which takes the heap, only for a name without one.
+    const std::string_view requested = RequestedLocale();
+    const bool named = requested.find('.') != std::string_view::npos;
+    CharsetName charset = TerminalCharset(named ? std::string_view{} : InstalledCodeset().view(), requested);
     if (charset.size == 0) Assign(charset, "CP866");
     return charset;
 }
@@ -122,6 +134,7 @@ bool BuildTerminalTable(const char* charset, TerminalTable& table) {
     if (!conversion.ready()) return false;
     const iconv_t cd = conversion.get();
     bool usable = true;
+    bool shows_letters = false;
     for (unsigned b = 0; b < 256; ++b) {
         char in = static_cast<char>(b);
         char* in_pos = &in;
@@ -136,12 +149,28 @@ bool BuildTerminalTable(const char* charset, TerminalTable& table) {
             // A byte the set cannot show at all goes out as it is.
             table.bytes[b][0] = in;
             table.length[b] = 1;
+        } else if (rc == 0 && b >= 0x80) {
+            shows_letters = true;  // converted exactly, not transliterated
         }
         // The texts mix ASCII with the letters: a set that changes ASCII
         // (UTF-16, say) cannot be fed byte by byte.
         if (b < 0x80 && (table.length[b] != 1 || table.bytes[b][0] != in)) usable = false;
     }
-    return usable;
+    // A set with nothing of the upper half is plain ASCII, whatever it is
+    // called: the texts would come out as a Latin approximation, or "?".
+    return usable && shows_letters;
+}
+
+CharsetName ChooseTerminalSet(const CharsetName& wanted, TerminalTable& table) {
+    CharsetName chosen = wanted;
+    if (wanted.view() == "CP866") return chosen;
+    if (!NamesUtf8(wanted.view()) && BuildTerminalTable(wanted.bytes, table)) return chosen;
+    // UTF-8, the set of nearly every terminal, comes from the layer's own
+    // table, which is iconv's byte for byte: no converter to load, no heap,
+    // and the same bytes under any memory limit.
+    Assign(chosen, "UTF-8");
+    FillUtf8Table(table);
+    return chosen;
 }
 
 ModuleText ModuleNameToConsole(std::string_view name, const char* charset) {
@@ -154,20 +183,16 @@ ModuleText ModuleNameToConsole(std::string_view name, const char* charset) {
         return text;
     }
 
-    // A set iconv does not know is taken as UTF-8, as for terminals.
-    const CharsetName user = charset == nullptr ? UserCharset() : CharsetName{};
-    if (charset == nullptr) charset = user.bytes;
     const std::string_view set(charset);
-    const Conversion conversion("CP866", charset, "UTF-8");
-    const bool utf8 = conversion.fell_back() || set == "UTF-8" || set == "utf8" || set == "UTF8";
-    // Where a character ends that cannot be converted: a whole UTF-8
-    // sequence, one byte in any other set.
-    const auto skip = [&](const unsigned char* at, std::size_t left) -> std::size_t {
-        if (!utf8) return 1;
-        std::size_t n = 1;
-        while (n < left && (at[n] & 0xC0) == 0x80) ++n;
-        return n;
-    };
+    if (set == "CP866") {  // the name's bytes are the report's already
+        text.Append({name.data(), name.size() < room ? name.size() : room});
+        return text;
+    }
+    if (NamesUtf8(set)) return Cp866NameOfUtf8(name);
+    const Conversion conversion("CP866", charset);
+    // Without a converter (no memory for it, or a set iconv does not know)
+    // the name is read as UTF-8, the set a terminal then gets too.
+    if (!conversion.ready()) return Cp866NameOfUtf8(name);
 
     const auto* in = reinterpret_cast<const unsigned char*>(name.data());
     std::size_t left = name.size();
@@ -175,13 +200,6 @@ ModuleText ModuleNameToConsole(std::string_view name, const char* charset) {
         if (*in < 0x80) {
             text.Append(static_cast<char>(*in++));
             --left;
-            continue;
-        }
-        if (!conversion.ready()) {  // no converter: every other character is unknown
-            text.Append('?');
-            const std::size_t n = skip(in, left);
-            in += n;
-            left -= n;
             continue;
         }
         // One character at a time, so that one that fails costs one "?".
@@ -197,8 +215,10 @@ ModuleText ModuleNameToConsole(std::string_view name, const char* charset) {
             left -= used;
             continue;
         }
+        // A character that cannot be converted: what iconv took of it, or
+        // one byte.
         text.Append('?');
-        const std::size_t n = used != 0 ? used : skip(in, left);
+        const std::size_t n = used != 0 ? used : 1;
         in += n;
         left -= n;
     }

@@ -1,5 +1,5 @@
-// The standard streams on descriptors 0, 1 and 2, the end of the process,
-// and the place of code in the loaded image.
+// The standard streams on descriptors 0, 1 and 2, and the end of the
+// process.
 //
 // Files and pipes receive the programs' code page 866 bytes exactly. A
 // terminal shows the character set of the user's locale, nearly always
@@ -7,6 +7,7 @@
 // (code page 866 is a single-byte set, so each byte has one fixed sequence).
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 
 #include <poll.h>
 #include <sys/stat.h>
@@ -14,8 +15,6 @@
 
 #include "posix_shell.h"
 #include "system.h"
-
-extern "C" char __executable_start[];  // the first byte of the loaded program image
 
 #if CONSOLE_COVERAGE
 extern "C" int __llvm_profile_write_file(void);
@@ -33,33 +32,13 @@ void WaitReady(int fd, short events) {
     }
 }
 
-IoError WriteAll(int fd, const char* bytes, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, bytes, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                WaitReady(fd, POLLOUT);
-                continue;
-            }
-            return IoErrorForErrno(errno);
-        }
-        // A write that takes nothing of a non-empty request would be tried
-        // forever: it is a failure of the device.
-        if (written == 0) return IoErrorForErrno(EIO);
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return {};
-}
-
+const int output_fd = STDOUT_FILENO;
+const int error_fd = STDERR_FILENO;
+const int input_fd = STDIN_FILENO;
 TerminalTable terminal_table;
-Device output_device{STDOUT_FILENO, nullptr};
-Device error_device{STDERR_FILENO, nullptr};
-
-IoError WriteOutput(void* device, const char* bytes, std::size_t size) {
-    return WriteToDevice(*static_cast<const Device*>(device), bytes, size);
-}
+Device output_device{DescriptorOutput(&output_fd), nullptr};
+Device error_device{DescriptorOutput(&error_fd), nullptr};
+ModuleText module_name;
 
 void Ignore(int signal) {
     struct sigaction action {};
@@ -68,24 +47,31 @@ void Ignore(int signal) {
     ::sigaction(signal, &action, nullptr);
 }
 
-// Chooses the terminal table for standard output and error when either is
-// a terminal. A set that iconv does not know falls back to UTF-8; without
-// memory for the conversion the bytes go out as they are.
-void PrepareTerminals() {
+bool IsAscii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// Shows standard output and error through the terminal's table where they
+// are terminals, and fixes the module name in code page 866. The set is
+// chosen once, for both: the name is read in the set a terminal is shown.
+// Neither needs it in the common case (no terminal, an ASCII name), and
+// then no converter is loaded.
+void PrepareTerminalsAndName() {
     const bool output_terminal = ::isatty(STDOUT_FILENO) == 1;
     const bool error_terminal = ::isatty(STDERR_FILENO) == 1;
-    if (!output_terminal && !error_terminal) return;
-    const CharsetName wanted = UserCharset();
-    if (wanted.view() == "CP866") return;
-    bool ready = BuildTerminalTable(wanted.bytes, terminal_table);
-    if (!ready && wanted.view() != "UTF-8") ready = BuildTerminalTable("UTF-8", terminal_table);
-    if (!ready) return;
+    const std::string_view file = ProgramFileName();
+    if (!output_terminal && !error_terminal && IsAscii(file)) {
+        module_name = ModuleNameToConsole(file, "CP866");
+        return;
+    }
+    const CharsetName set = ChooseTerminalSet(UserCharset(), terminal_table);
+    module_name = ModuleNameToConsole(file, set.bytes);
+    if (set.view() == "CP866") return;
     if (output_terminal) output_device.table = &terminal_table;
     if (error_terminal) error_device.table = &terminal_table;
 }
-
-ModuleText module_name;
-int input_fd = STDIN_FILENO;
 
 }  // namespace
 
@@ -106,20 +92,23 @@ IoError IoErrorForErrno(int error) {
     }
 }
 
-IoError WriteToDevice(const Device& device, const char* bytes, std::size_t size) {
-    if (device.table == nullptr) return WriteAll(device.fd, bytes, size);
-    const TerminalTable& table = *device.table;
-    char out[1024];
-    std::size_t used = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (used + TerminalTable::kLongest > sizeof out) {
-            if (const IoError error = WriteAll(device.fd, out, used); error.code != 0) return error;
-            used = 0;
+long WriteDescriptor(void* fd_context, const char* bytes, std::size_t size, IoError* error) {
+    const int fd = *static_cast<const int*>(fd_context);
+    for (;;) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written >= 0) return static_cast<long>(written);
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            WaitReady(fd, POLLOUT);
+            continue;
         }
-        for (unsigned j = 0; j < table.length[b]; ++j) out[used++] = table.bytes[b][j];
+        *error = IoErrorForErrno(errno);
+        return -1;
     }
-    return WriteAll(device.fd, out, used);
+}
+
+RawOutput DescriptorOutput(const int* fd) {
+    return {WriteDescriptor, const_cast<int*>(fd), IoErrorForErrno(EIO)};
 }
 
 long ReadDescriptor(void* fd_context, unsigned char* buffer, std::size_t capacity, IoError* error) {
@@ -148,25 +137,19 @@ StandardStreams SetUpProcess() {
 
     struct stat info {};
     const bool output_is_console = ::fstat(STDOUT_FILENO, &info) == 0 && S_ISCHR(info.st_mode);
-    posix::PrepareTerminals();
+    posix::PrepareTerminalsAndName();
 
-    posix::module_name = posix::ModuleNameToConsole(posix::ProgramFileName(), nullptr);
-
-    return {Source{posix::ReadDescriptor, &posix::input_fd}, Sink{posix::WriteOutput, &posix::output_device},
-            output_is_console};
+    return {Source{posix::ReadDescriptor, const_cast<int*>(&posix::input_fd)},
+            Sink{WriteDeviceSink, &posix::output_device}, output_is_console};
 }
 
 std::string_view ModuleName() { return posix::module_name.view(); }
 
-std::uint32_t ImageOffset(const void* place) {
-    if (place == nullptr) return 0;
-    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(place) -
-                                      reinterpret_cast<std::uintptr_t>(__executable_start));
-}
+void AtNormalEnd(void (*last_step)()) { std::atexit(last_step); }
 
 void End(std::string_view report) {
     // A failure to write the report has nowhere to be reported.
-    posix::WriteToDevice(posix::error_device, report.data(), report.size());
+    WriteToDevice(posix::error_device, report.data(), report.size());
 #if CONSOLE_COVERAGE
     // _exit skips the exit handlers that would write the coverage profile.
     __llvm_profile_write_file();

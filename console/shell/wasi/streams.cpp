@@ -9,7 +9,10 @@
 // web page: its bytes pass through code page 866's characters as UTF-8.
 #include <wasi/api.h>
 
+#include <cstdlib>
+
 #include "code_page_866.h"
+#include "device.h"
 #include "system.h"
 #include "text.h"
 #include "wasi_shell.h"
@@ -33,55 +36,30 @@ constexpr unsigned char kLinuxErrno[] = {
 };
 static_assert(sizeof kLinuxErrno == __WASI_ERRNO_NOTCAPABLE + 1);
 
-// A standard descriptor to write to; on a console, as UTF-8.
-struct Device {
-    __wasi_fd_t fd;
-    bool console;
-};
+// One fd_write, as the portable sink's write.
+long WriteDescriptor(void* fd, const char* bytes, std::size_t size, IoError* error) {
+    const __wasi_ciovec_t piece{reinterpret_cast<const std::uint8_t*>(bytes), size};
+    for (;;) {
+        __wasi_size_t written = 0;
+        const __wasi_errno_t failure = __wasi_fd_write(*static_cast<const __wasi_fd_t*>(fd), &piece, 1, &written);
+        if (failure == __WASI_ERRNO_SUCCESS) return static_cast<long>(written);
+        if (failure == __WASI_ERRNO_INTR) continue;
+        *error = IoErrorForWasiError(failure);
+        return -1;
+    }
+}
 
-Device output_device{kOutput, false};
-Device error_device{kError, false};
-__wasi_fd_t input_fd = kInput;
+__wasi_fd_t output_fd = kOutput, error_fd = kError, input_fd = kInput;
+// A console gets UTF-8: the layer's own table, filled at start.
+TerminalTable utf8_table;
+Device output_device{{WriteDescriptor, &output_fd, IoErrorForWasiError(__WASI_ERRNO_IO)}, nullptr};
+Device error_device{{WriteDescriptor, &error_fd, IoErrorForWasiError(__WASI_ERRNO_IO)}, nullptr};
 Text<256> module_name;
 
 bool IsConsole(__wasi_fd_t fd) {
     __wasi_filestat_t stat{};
     return __wasi_fd_filestat_get(fd, &stat) == __WASI_ERRNO_SUCCESS &&
            stat.filetype == __WASI_FILETYPE_CHARACTER_DEVICE;
-}
-
-IoError WriteAll(__wasi_fd_t fd, const char* bytes, std::size_t size) {
-    while (size > 0) {
-        const __wasi_ciovec_t piece{reinterpret_cast<const std::uint8_t*>(bytes), size};
-        __wasi_size_t written = 0;
-        const __wasi_errno_t error = __wasi_fd_write(fd, &piece, 1, &written);
-        if (error == __WASI_ERRNO_INTR) continue;
-        if (error != __WASI_ERRNO_SUCCESS) return IoErrorForWasiError(error);
-        // A write that takes nothing of a non-empty request would be tried
-        // forever: it is a failure of the device.
-        if (written == 0) return IoErrorForWasiError(__WASI_ERRNO_IO);
-        bytes += written;
-        size -= written;
-    }
-    return {};
-}
-
-IoError WriteToDevice(const Device& device, const char* bytes, std::size_t size) {
-    if (!device.console) return WriteAll(device.fd, bytes, size);
-    char out[1024];
-    std::size_t used = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        if (used + 3 > sizeof out) {
-            if (const IoError error = WriteAll(device.fd, out, used); error.code != 0) return error;
-            used = 0;
-        }
-        used += Utf8Of866(static_cast<unsigned char>(bytes[i]), out + used);
-    }
-    return WriteAll(device.fd, out, used);
-}
-
-IoError WriteOutput(void* device, const char* bytes, std::size_t size) {
-    return WriteToDevice(*static_cast<const Device*>(device), bytes, size);
 }
 
 long ReadInput(void* fd, unsigned char* buffer, std::size_t capacity, IoError* error) {
@@ -99,7 +77,7 @@ long ReadInput(void* fd, unsigned char* buffer, std::size_t capacity, IoError* e
 
 // The module's name: the last component of argv[0] as the host passed it,
 // else the built-in name. WASI passes arguments as UTF-8, so a name beyond
-// ASCII becomes code page 866 through the table read backwards.
+// ASCII becomes code page 866 through the layer's table read backwards.
 void RecordModuleName() {
     static char storage[4096];
     static char* argv[64];
@@ -112,31 +90,7 @@ void RecordModuleName() {
         name = BaseName(argv[0]);
     if (name.empty()) name = &console_program_name != nullptr ? console_program_name : "program";
 
-    module_name = {};
-    const std::size_t room = sizeof module_name.bytes - 1;
-    for (std::size_t i = 0; i < name.size() && module_name.size < room;) {
-        const auto lead = static_cast<unsigned char>(name[i]);
-        if (lead < 0x80) {
-            module_name.Append(static_cast<char>(lead));
-            ++i;
-            continue;
-        }
-        // One UTF-8 sequence: its length from the lead byte, its character
-        // looked up among code page 866's; "?" when it has none there.
-        std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        if (i + length > name.size()) length = name.size() - i;
-        char shown = '?';
-        for (unsigned b = 0x80; b < 0x100; ++b) {
-            char utf8[3];
-            const std::size_t n = Utf8Of866(static_cast<unsigned char>(b), utf8);
-            if (n == length && name.substr(i, n) == std::string_view(utf8, n)) {
-                shown = static_cast<char>(b);
-                break;
-            }
-        }
-        module_name.Append(shown);
-        i += length;
-    }
+    module_name = Cp866NameOfUtf8(name);
 }
 
 }  // namespace
@@ -167,22 +121,27 @@ std::string_view BaseName(std::string_view path) {
 // WASI has no signals: a write into a closed pipe comes back as an error by
 // itself.
 StandardStreams SetUpProcess() {
-    wasi::output_device.console = wasi::IsConsole(wasi::kOutput);
-    wasi::error_device.console = wasi::IsConsole(wasi::kError);
+    FillUtf8Table(wasi::utf8_table);
+    const bool output_console = wasi::IsConsole(wasi::kOutput);
+    if (output_console) wasi::output_device.table = &wasi::utf8_table;
+    if (wasi::IsConsole(wasi::kError)) wasi::error_device.table = &wasi::utf8_table;
     wasi::RecordModuleName();
-    return {Source{wasi::ReadInput, &wasi::input_fd}, Sink{wasi::WriteOutput, &wasi::output_device},
-            wasi::output_device.console};
+    return {Source{wasi::ReadInput, &wasi::input_fd}, Sink{WriteDeviceSink, &wasi::output_device}, output_console};
 }
 
 std::string_view ModuleName() { return wasi::module_name.view(); }
 
 // WebAssembly gives a program no code address it can read: every place is
-// null, and the location 0.
+// null (code_place.h), and the location 0.
 std::uint32_t ImageOffset(const void*) { return 0; }
+
+// The C library runs its exit handlers when main returns, before the module
+// exits.
+void AtNormalEnd(void (*last_step)()) { std::atexit(last_step); }
 
 void End(std::string_view report) {
     // A failure to write the report has nowhere to be reported.
-    wasi::WriteToDevice(wasi::error_device, report.data(), report.size());
+    WriteToDevice(wasi::error_device, report.data(), report.size());
     __wasi_proc_exit(1);
 }
 

@@ -10,6 +10,9 @@
 #define NOMINMAX
 #include <windows.h>
 
+#include <cstdlib>
+
+#include "device.h"
 #include "system.h"
 #include "windows_shell.h"
 
@@ -19,15 +22,17 @@ namespace console::shell {
 namespace windows {
 namespace {
 
-// A standard handle to write to; on a console, through the table.
-struct Device {
+// A standard handle to write to; on a console, through the table as
+// UTF-16, elsewhere through the portable sink's whole writes.
+struct Handle {
     HANDLE handle;
     bool console;
+    RawOutput output;
 };
 
 ConsoleTable console_table;
-Device output_device{nullptr, false};
-Device error_device{nullptr, false};
+Handle output_device{};
+Handle error_device{};
 ModuleText module_name;
 
 bool IsConsole(HANDLE handle) {
@@ -35,18 +40,19 @@ bool IsConsole(HANDLE handle) {
     return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
-IoError WriteAll(HANDLE handle, const char* bytes, std::size_t size) {
-    while (size > 0) {
-        const DWORD chunk = size > 0x10000 ? 0x10000 : static_cast<DWORD>(size);
-        DWORD written = 0;
-        if (!WriteFile(handle, bytes, chunk, &written, nullptr)) return IoErrorForSystemError(GetLastError());
-        // A write that takes nothing of a non-empty request would be tried
-        // forever: it is a failure of the device.
-        if (written == 0) return IoErrorForSystemError(ERROR_WRITE_FAULT);
-        bytes += written;
-        size -= written;
+// One WriteFile, as the portable sink's write: at most 64 KiB at a time.
+long WriteHandle(void* handle, const char* bytes, std::size_t size, IoError* error) {
+    const DWORD chunk = size > 0x10000 ? 0x10000 : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!WriteFile(static_cast<HANDLE>(handle), bytes, chunk, &written, nullptr)) {
+        *error = IoErrorForSystemError(GetLastError());
+        return -1;
     }
-    return {};
+    return static_cast<long>(written);
+}
+
+Handle OpenHandle(HANDLE handle) {
+    return {handle, IsConsole(handle), {WriteHandle, handle, IoErrorForSystemError(ERROR_WRITE_FAULT)}};
 }
 
 IoError WriteConsoleAll(HANDLE handle, const wchar_t* text, DWORD size) {
@@ -60,8 +66,8 @@ IoError WriteConsoleAll(HANDLE handle, const wchar_t* text, DWORD size) {
     return {};
 }
 
-IoError WriteToDevice(const Device& device, const char* bytes, std::size_t size) {
-    if (!device.console) return WriteAll(device.handle, bytes, size);
+IoError WriteToHandle(const Handle& device, const char* bytes, std::size_t size) {
+    if (!device.console) return WriteAll(device.output, bytes, size);
     wchar_t out[512];
     DWORD used = 0;
     for (std::size_t i = 0; i < size; ++i) {
@@ -88,7 +94,7 @@ long ReadInput(void* handle, unsigned char* buffer, std::size_t capacity, IoErro
 }
 
 IoError WriteOutput(void* device, const char* bytes, std::size_t size) {
-    return WriteToDevice(*static_cast<const Device*>(device), bytes, size);
+    return WriteToHandle(*static_cast<const Handle*>(device), bytes, size);
 }
 
 // The program file's name, from the system; "program" in the unlikely case
@@ -138,8 +144,8 @@ StandardStreams SetUpProcess() {
     const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
     const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
     windows::BuildConsoleTable(windows::console_table);
-    windows::output_device = {output, windows::IsConsole(output)};
-    windows::error_device = {error, windows::IsConsole(error)};
+    windows::output_device = windows::OpenHandle(output);
+    windows::error_device = windows::OpenHandle(error);
     windows::RecordModuleName();
     return {Source{windows::ReadInput, input}, Sink{windows::WriteOutput, &windows::output_device},
             windows::output_device.console};
@@ -153,9 +159,11 @@ std::uint32_t ImageOffset(const void* place) {
                                       reinterpret_cast<std::uintptr_t>(&__ImageBase));
 }
 
+void AtNormalEnd(void (*last_step)()) { std::atexit(last_step); }
+
 void End(std::string_view report) {
     // A failure to write the report has nowhere to be reported.
-    windows::WriteToDevice(windows::error_device, report.data(), report.size());
+    windows::WriteToHandle(windows::error_device, report.data(), report.size());
     ExitProcess(1);
 }
 

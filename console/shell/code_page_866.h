@@ -1,11 +1,15 @@
 // Code page 866 as Unicode: the character of every byte, for showing the
-// programs' bytes as UTF-8 on a console that has no converter of its own.
-// Pure data; it names no system.
+// programs' bytes as UTF-8 where the system has no converter (WebAssembly)
+// or no memory left for its converter, and for reading a UTF-8 file name
+// back into code page 866. Pure data and pure functions; names no system.
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
-namespace console::shell::wasi {
+#include "../text.h"  // by its own path: some tests include this header by path
+
+namespace console::shell {
 
 // The characters of bytes 0x80..0xFF; bytes below 0x80 are ASCII.
 inline constexpr char16_t kCodePage866Upper[128] = {
@@ -49,4 +53,45 @@ constexpr std::size_t Utf8Of866(unsigned char b, char* out) {
     return 3;
 }
 
-}  // namespace console::shell::wasi
+// The code page 866 byte of the UTF-8 character that `utf8` starts with,
+// and how many bytes of `utf8` that character takes. Requires a non-empty
+// `utf8` that starts with a byte of 0x80 or above (ASCII needs no lookup).
+// A character is its lead byte and the continuation bytes after it; one
+// with no code page 866 form, or bytes that are no UTF-8 character, give
+// "?".
+//   "\xD0\x90..." -> {0x80, 2} (А);  "\xE2\x82\xAC" -> {'?', 3} (€);  "\xFF\xFE" -> {'?', 1}
+struct Cp866Character {
+    char byte;
+    std::size_t length;
+};
+constexpr Cp866Character Cp866OfUtf8(std::string_view utf8) {
+    std::size_t length = 1;
+    while (length < utf8.size() && length < 4 && (static_cast<unsigned char>(utf8[length]) & 0xC0) == 0x80) ++length;
+    const std::string_view character = utf8.substr(0, length);
+    for (unsigned b = 0x80; b < 0x100; ++b) {
+        char form[3] = {};
+        const std::size_t n = Utf8Of866(static_cast<unsigned char>(b), form);
+        if (character == std::string_view(form, n)) return {static_cast<char>(b), length};
+    }
+    return {'?', length};
+}
+
+// A file name given in UTF-8 as code page 866, at most 255 bytes: ASCII as
+// it is, every other character through Cp866OfUtf8.
+//   "кольцо.wasm" -> "\xAA\xAE\xAB\xEC\xE6\xAE.wasm";  "a€b" -> "a?b"
+constexpr Text<256> Cp866NameOfUtf8(std::string_view name) {
+    Text<256> text;
+    while (!name.empty() && text.size < sizeof text.bytes - 1) {
+        if (static_cast<unsigned char>(name[0]) < 0x80) {
+            text.Append(name[0]);
+            name.remove_prefix(1);
+            continue;
+        }
+        const Cp866Character c = Cp866OfUtf8(name);
+        text.Append(c.byte);
+        name.remove_prefix(c.length);
+    }
+    return text;
+}
+
+}  // namespace console::shell
