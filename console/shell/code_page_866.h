@@ -67,7 +67,9 @@ struct Cp866Character {
 constexpr Cp866Character Cp866OfUtf8(std::string_view utf8) {
     std::size_t length = 1;
     while (length < utf8.size() && length < 4 && (static_cast<unsigned char>(utf8[length]) & 0xC0) == 0x80) ++length;
-    const std::string_view character = utf8.substr(0, length);
+    // Not substr: its throwing check would bring the exception run-time into
+    // an unoptimised build; length <= utf8.size() holds by the loop above.
+    const std::string_view character(utf8.data(), length);
     for (unsigned b = 0x80; b < 0x100; ++b) {
         char form[3] = {};
         const std::size_t n = Utf8Of866(static_cast<unsigned char>(b), form);
