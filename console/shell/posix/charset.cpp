@@ -24,15 +24,22 @@ void Assign(Text<N>& text, std::string_view s) {
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
-bool NamesCodePage866(std::string_view charset) {
-    char key[16];
-    std::size_t size = 0;
+// `charset` as the names of sets are compared: without '-' and '_', in
+// capitals. Empty for a name longer than any this file compares with.
+//   "ibm-866" -> "IBM866";  "utf_8" -> "UTF8"
+Text<16> CharsetKey(std::string_view charset) {
+    Text<16> key;
     for (const char c : charset) {
         if (c == '-' || c == '_') continue;
-        if (size == sizeof key) return false;
-        key[size++] = Upper(c);
+        if (key.size == sizeof key.bytes) return {};
+        key.bytes[key.size++] = Upper(c);
     }
-    const std::string_view k(key, size);
+    return key;
+}
+
+bool NamesCodePage866(std::string_view charset) {
+    const Text<16> key = CharsetKey(charset);
+    const std::string_view k = key.view();
     return k == "CP866" || k == "IBM866" || k == "866" || k == "CSIBM866";
 }
 
@@ -77,16 +84,7 @@ private:
 };
 
 // Whether `charset` is a name of UTF-8 ("UTF-8", "utf8", ...).
-bool NamesUtf8(std::string_view charset) {
-    char key[5];
-    std::size_t size = 0;
-    for (const char c : charset) {
-        if (c == '-' || c == '_') continue;
-        if (size == sizeof key) return false;
-        key[size++] = Upper(c);
-    }
-    return std::string_view(key, size) == "UTF8";
-}
+bool NamesUtf8(std::string_view charset) { return CharsetKey(charset).view() == "UTF8"; }
 
 }  // namespace
 
