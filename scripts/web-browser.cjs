@@ -1,7 +1,7 @@
 // What the web scripts and tests share to drive the page: the site server
 // (scripts/serve-site) on a free port, Debian's Chromium headless through
-// playwright-core from web/node_modules, and the terminal's screen read from
-// its DOM rows.
+// playwright-core from web/node_modules, and the console's text read from
+// the page.
 'use strict';
 
 const { execFileSync, spawn } = require('node:child_process');
@@ -81,12 +81,14 @@ async function waitForState(page, states, timeout = 15000) {
   );
 }
 
-// Run in the page: the screen as text, each row without its trailing
-// blanks, without the empty rows below the last written one.
+// Run in the page: the console's text (what the programs wrote and the
+// lines handed to them), each line without its trailing blanks, without
+// the empty lines at its end.
 function readScreen() {
-  return Array.from(document.querySelectorAll('.xterm-rows > div'), (row) =>
-    row.textContent.replace(/[\s\u00a0]+$/, ''),
-  )
+  return document
+    .getElementById('log')
+    .textContent.split('\n')
+    .map((row) => row.replace(/[\s\u00a0]+$/, ''))
     .join('\n')
     .replace(/\n+$/, '');
 }
@@ -102,10 +104,11 @@ async function waitForScreen(page, pattern, timeout = 15000) {
   return screenText(page);
 }
 
-// Waits until the run has ended and the screen shows how; returns the screen.
+// Waits until the run has ended and the console shows how (its last line
+// in brackets); returns the console's text.
 async function waitForEnd(page, timeout = 15000) {
   await waitForState(page, ['exited', 'stopped', 'failed'], timeout);
-  return waitForScreen(page, /\[(exit status \d+|stopped[^\]]*)\]$/, timeout);
+  return waitForScreen(page, /\[[^[\]\n]+\]$/, timeout);
 }
 
 module.exports = {

@@ -1,4 +1,4 @@
-// The page: a picker of the programs and a terminal that runs the chosen
+// The page: a picker of the programs and a console that runs the chosen
 // one (index.html?program=NAME opens it directly). Each run is a fresh
 // instance of the compiled module; when it ends its exit status shows and
 // it can be run again.
@@ -7,8 +7,26 @@ import { isModuleName, programLine } from './programs.js';
 import { WasiTerminal } from './wasi.js';
 import { LineDiscipline, Interrupted } from './line-discipline.js';
 import { compile, run, engineName, moduleUrl } from './runner.js';
+import { ConsoleView, fromField, SUB_PICTURE } from './console-view.js';
+import { choose, language, words } from './words.js';
 
-const engine = engineName();
+const ui = {
+  picker: document.getElementById('picker'),
+  session: document.getElementById('session'),
+  title: document.getElementById('program-title'),
+  line: document.getElementById('program-line'),
+  status: document.getElementById('status'),
+  again: document.getElementById('run-again'),
+  engine: document.getElementById('engine'),
+  console: document.getElementById('console'),
+  log: document.getElementById('log'),
+  field: document.getElementById('answer'),
+  report: document.getElementById('report'),
+  unavailable: document.getElementById('unavailable'),
+};
+
+const hasWebAssembly = typeof WebAssembly === 'object' && typeof WebAssembly.compile === 'function';
+const engine = hasWebAssembly ? engineName() : null;
 const compiled = new Map(); // module name -> promise of its compiled module
 
 function compileProgram(name) {
@@ -25,114 +43,89 @@ function programFromUrl() {
   return isModuleName(name) ? name : null;
 }
 
-// The chosen program starts downloading and compiling while the terminal's
-// code loads (index.html preloads it).
+// The chosen program starts downloading and compiling at once.
 const first = programFromUrl();
-if (first) compileProgram(first).catch(() => {});
+if (first && hasWebAssembly) compileProgram(first).catch(() => {});
 
-const { Terminal } = await import('./vendor/xterm/xterm.mjs');
-
-const ui = {
-  picker: document.getElementById('picker'),
-  session: document.getElementById('session'),
-  title: document.getElementById('program-title'),
-  line: document.getElementById('program-line'),
-  status: document.getElementById('status'),
-  again: document.getElementById('run-again'),
-  engine: document.getElementById('engine'),
-};
-
-ui.engine.textContent =
-  engine === 'jspi'
-    ? 'Blocking reads: JavaScript Promise Integration.'
-    : 'Blocking reads: the Asyncify build (this browser has no JavaScript Promise Integration).';
-document.documentElement.dataset.engine = engine;
-
-// Standard error in bold red, so the failure report stands out.
-const STDERR_ON = '\x1b[1;31m';
-const STDERR_OFF = '\x1b[0m';
-// Backspace at the start of a wrapped row goes back to the row above.
-const REVERSE_WRAPAROUND = '\x1b[?45h';
-// The cursor shows while a program runs, and goes when it ends.
-const SHOW_CURSOR = '\x1b[?25h';
-const HIDE_CURSOR = '\x1b[?25l';
-
-const term = new Terminal({
-  cols: 80,
-  rows: 24,
-  scrollback: 1000,
-  cursorBlink: true,
-  screenReaderMode: true,
-  fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace',
-  fontSize: 15,
-  theme: { background: '#1e1e1e', foreground: '#d4d4d4' },
-});
-term.open(document.getElementById('terminal'));
-
-let session = null; // the run in progress
-
-// Ctrl-V pastes, and Ctrl-C copies when text is selected, as elsewhere in
-// the browser: xterm.js leaves these keys to the browser when this returns
-// false (otherwise they would send ^V and ^C). Ctrl-C with nothing selected
-// stops the program.
-term.attachCustomKeyEventHandler((event) => {
-  if (event.type !== 'keydown' || !event.ctrlKey || event.altKey || event.metaKey) return true;
-  const key = event.key.toLowerCase();
-  if (key === 'v') return false;
-  if (key === 'c' && term.hasSelection()) return false;
-  return true;
-});
-
-term.onData((data) => {
-  if (session) session.discipline.input(data);
-});
-
-// In screen reader mode xterm.js leaves text inserted without a key press
-// (an emoji picker, some on-screen keyboards, dictation) to the screen
-// reader and sends nothing; the page hands it to the program itself. Text
-// that follows a key press is xterm.js's own, sent from the key.
-let keyPressed = false;
-term.textarea.addEventListener('keydown', () => {
-  keyPressed = true;
-});
-term.textarea.addEventListener('keyup', () => {
-  keyPressed = false;
-});
-term.textarea.addEventListener('input', (event) => {
-  const fromKey = keyPressed;
-  keyPressed = false;
-  if (fromKey || event.isComposing || event.inputType !== 'insertText' || !event.data) return;
-  if (session) session.discipline.input(event.data);
-});
+const view = new ConsoleView(ui.log, ui.field);
+let session = null; // the run in progress, or the last one
+let statusWords = null; // the status as [word, ...arguments], drawn anew in another language
 
 class Cancelled extends Error {}
 
-// Marks the moment the screen shows what the program wrote so far: after
-// the terminal has taken the text, at the next frame. The benchmarks read
-// the mark; the tests read data-state.
-function markShown(state, own) {
-  term.write('', () => {
-    requestAnimationFrame(() => {
-      if (session !== own) return;
-      if (!performance.getEntriesByName('console-ready').length) performance.mark('console-ready');
-      ui.session.dataset.state = state;
-    });
+// The page's words that depend on the language, drawn anew when it changes.
+function drawWords() {
+  const w = words();
+  const lang = language();
+  ui.engine.textContent = engine === 'jspi' ? w.engineJspi : engine ? w.engineAsyncify : '';
+  ui.log.setAttribute('aria-label', w.title);
+  ui.field.setAttribute('aria-label', w.field);
+  document.title = session ? w.programTitle(session.name) : w.title;
+  if (session) ui.line.textContent = programLine(ui.picker, session.name, lang);
+  if (statusWords) {
+    const [word, ...args] = statusWords;
+    const entry = w[word];
+    ui.status.textContent = typeof entry === 'function' ? entry(...args) : entry;
+  }
+  document.querySelectorAll('[data-choose]').forEach((button) => {
+    button.setAttribute('aria-pressed', String(button.dataset.choose === lang));
   });
 }
 
-function setState(state, text) {
+function setState(state, ...status) {
   ui.session.dataset.state = state;
-  ui.status.textContent = text;
+  statusWords = status.length ? status : null;
+  if (!statusWords) ui.status.textContent = '';
+  drawWords();
 }
 
-async function start(name) {
-  if (session) session.discipline.cancel(new Cancelled());
-  const own = {
-    name,
-    discipline: new LineDiscipline((text) => term.write(text)),
-  };
+// Marks the moment the screen shows what the program wrote so far: at the
+// next frame after the text went into the page. The benchmarks read the
+// mark; the tests read data-state. The first prompt shown also starts the
+// offline copy of the site, so that it never delays the prompt.
+function markShown(state, own) {
+  requestAnimationFrame(() => {
+    if (session !== own) return;
+    if (!performance.getEntriesByName('console-ready').length) {
+      performance.mark('console-ready');
+      afterFirstPrompt();
+    }
+    ui.session.dataset.state = state;
+  });
+}
+
+function afterFirstPrompt() {}
+
+// The field takes keys only while a program runs.
+function showField(on) {
+  ui.field.hidden = !on;
+  ui.field.disabled = !on;
+  if (!on) ui.field.placeholder = '';
+}
+
+// A person's view of the console on a phone: the console in view when a
+// program starts, unless its top is already on the screen's upper half.
+function bringIntoView() {
+  const top = ui.session.getBoundingClientRect().top;
+  if (top < 0 || top > window.innerHeight / 2) ui.session.scrollIntoView({ block: 'start' });
+}
+
+// In place of the console: one sentence on why the program cannot run.
+function unavailable(own, sentence) {
+  if (session !== own) return;
+  ui.console.hidden = true;
+  ui.unavailable.textContent = sentence;
+  ui.unavailable.hidden = false;
+  setState('failed');
+  ui.again.disabled = false;
+}
+
+async function start(name, { scroll = false } = {}) {
+  if (session?.discipline) session.discipline.cancel(new Cancelled());
+  const own = { name, discipline: null, report: '' };
   session = own;
   const current = () => session === own;
+  const w = words;
 
   ui.picker.querySelectorAll('a[data-program]').forEach((a) => {
     if (a.dataset.program === name) a.setAttribute('aria-current', 'page');
@@ -140,85 +133,185 @@ async function start(name) {
   });
   ui.session.hidden = false;
   ui.title.textContent = name;
-  ui.line.textContent = programLine(ui.picker, name);
-  document.title = `${name} — console number exercises`;
   ui.again.disabled = true;
-  term.reset(); // leaves the cursor as the last run left it: hidden
-  term.write(`${REVERSE_WRAPAROUND}${SHOW_CURSOR}`);
-  setState('loading', 'Loading…');
+  ui.console.hidden = false;
+  ui.unavailable.hidden = true;
+  ui.report.textContent = '';
+  view.clear();
+  showField(false);
+  setState('loading', 'loading');
+  if (scroll) bringIntoView();
 
+  if (!hasWebAssembly) {
+    unavailable(own, w().noWebAssembly);
+    return;
+  }
+
+  own.discipline = new LineDiscipline(
+    (text) => current() && view.write(text),
+    (line) => current() && view.setLine(line),
+  );
   const decoders = { 1: new TextDecoder(), 2: new TextDecoder() };
   const write = (fd, bytes) => {
     if (!current()) return;
     const text = decoders[fd].decode(bytes, { stream: true });
-    term.write(fd === 2 ? `${STDERR_ON}${text}${STDERR_OFF}` : text);
+    view.write(text, fd === 2 ? 'err' : 'out');
+    if (fd === 2) own.report += text;
   };
   const read = (max) => {
     if (current()) {
-      setState('running', 'Running: waiting for input');
+      const pause = view.atLineStart;
+      setState('running', pause ? 'pause' : 'answer');
+      ui.field.placeholder = pause ? w().pauseHint : '';
+      ui.field.setAttribute('aria-label', pause ? w().pauseHint : `${w().field}: ${view.tail.trim()}`);
+      view.fit();
+      if (document.activeElement === ui.field) ui.field.scrollIntoView({ block: 'nearest' });
       markShown('reading', own);
     }
     return own.discipline.read(max);
   };
   const wasi = new WasiTerminal({ args: [`${name}.wasm`], read, write });
 
+  let module;
+  try {
+    module = await compileProgram(name);
+  } catch (error) {
+    unavailable(own, w().notLoaded(name, error.message));
+    return;
+  }
+  if (!current()) return;
+
   let ending;
   try {
-    const module = await compileProgram(name);
-    if (!current()) return;
-    setState('running', 'Running');
-    term.focus();
+    setState('running', 'running');
+    showField(true);
+    ui.field.focus({ preventScroll: true });
     const status = await run(module, wasi, engine);
-    ending = { state: 'exited', text: `Exit status ${status}`, line: `[exit status ${status}]` };
+    ending = { state: 'exited', status: ['exited', status], line: w().exitedLine(status) };
   } catch (error) {
     if (error instanceof Cancelled || !current()) return;
     if (error instanceof Interrupted) {
-      ending = { state: 'stopped', text: 'Stopped by Ctrl-C', line: '[stopped by Ctrl-C]' };
+      ending = { state: 'stopped', status: ['stopped'], line: w().stoppedLine };
     } else {
-      // A trap in the module, or a module that could not be loaded.
-      const cause = error instanceof WebAssembly.RuntimeError ? `trap: ${error.message}` : error.message;
-      ending = { state: 'failed', text: `Stopped: ${cause}`, line: `[stopped: ${cause}]` };
+      // A trap in the module, or a module that could not be started.
+      const cause = error instanceof WebAssembly.RuntimeError ? w().trap(error.message) : error.message;
+      ending = { state: 'failed', status: ['failed', cause], line: w().failedLine(cause) };
     }
   }
   if (!current()) return;
+  const focused = document.activeElement === ui.field;
+  showField(false);
   // What is left of a character cut short shows as U+FFFD.
   const rest1 = decoders[1].decode();
   const rest2 = decoders[2].decode();
-  if (rest1) term.write(rest1);
-  if (rest2) term.write(`${STDERR_ON}${rest2}${STDERR_OFF}`);
-  term.write('', () => {
-    if (!current()) return;
-    const newline = term.buffer.active.cursorX > 0 ? '\r\n' : '';
-    term.write(`${newline}\x1b[2m${ending.line}\x1b[0m\r\n${HIDE_CURSOR}`);
-    setState(ending.state, ending.text);
-    ui.again.disabled = false;
-    markShown(ending.state, own);
-  });
+  if (rest1) view.write(rest1);
+  if (rest2) {
+    view.write(rest2, 'err');
+    own.report += rest2;
+  }
+  view.write(`${view.atLineStart ? '' : '\n'}${ending.line}\n`, 'note');
+  setState(ending.state, ...ending.status);
+  // Screen readers hear the failure report at once, not only as the log grows.
+  if (own.report.trim()) ui.report.textContent = `${w().report} ${own.report.replaceAll('\r', '').trim()}`;
+  ui.again.disabled = false;
+  if (focused || document.activeElement === document.body || !document.activeElement) ui.again.focus();
+  markShown(ending.state, own);
 }
 
-function show(name) {
+function show(name, options) {
   if (name) {
-    start(name);
+    start(name, options);
   } else {
-    if (session) session.discipline.cancel(new Cancelled());
+    if (session?.discipline) session.discipline.cancel(new Cancelled());
     session = null;
     ui.session.hidden = true;
-    document.title = 'Console number exercises';
+    setState('');
   }
 }
+
+// Keys in the answer field. The browser edits the line; the page adds what
+// a console's keys do: Enter hands the line, Ctrl-D ends input or hands the
+// line without LF, Ctrl-Z puts 0x1A at the caret, Ctrl-U takes the line
+// back, Ctrl-C stops the program (or copies, with text selected). Tab is
+// left to the browser: it leaves the console.
+ui.field.addEventListener('keydown', (event) => {
+  const discipline = session?.discipline;
+  if (!discipline || ui.field.disabled || event.isComposing || event.keyCode === 229) return;
+  const only = (ctrl) => event.ctrlKey === ctrl && !event.altKey && !event.metaKey;
+  if (event.key === 'Enter' && only(false) && !event.shiftKey) {
+    event.preventDefault();
+    discipline.edit(fromField(ui.field.value));
+    discipline.input('\r');
+    return;
+  }
+  if (!only(true)) return;
+  const key = event.key.toLowerCase();
+  if (key === 'c') {
+    const selected = ui.field.selectionStart !== ui.field.selectionEnd || String(window.getSelection()) !== '';
+    if (selected) return; // the browser copies
+    event.preventDefault();
+    discipline.edit(fromField(ui.field.value));
+    discipline.input('\x03');
+  } else if (key === 'd' || key === 'u') {
+    event.preventDefault();
+    discipline.edit(fromField(ui.field.value));
+    discipline.input(key === 'd' ? '\x04' : '\x15');
+  } else if (key === 'z') {
+    event.preventDefault();
+    ui.field.setRangeText(SUB_PICTURE, ui.field.selectionStart, ui.field.selectionEnd, 'end');
+    discipline.edit(fromField(ui.field.value));
+    view.fit();
+  }
+});
+
+ui.field.addEventListener('input', () => {
+  session?.discipline?.edit(fromField(ui.field.value));
+});
+
+// A pasted block of lines is handed line by line; the text after the last
+// line end stays in the field, before what followed the caret. A paste of
+// one line is the browser's own.
+ui.field.addEventListener('paste', (event) => {
+  const discipline = session?.discipline;
+  const text = event.clipboardData?.getData('text/plain') ?? '';
+  if (!discipline || !/[\r\n]/.test(text)) return;
+  event.preventDefault();
+  const { value, selectionStart, selectionEnd } = ui.field;
+  const after = fromField(value.slice(selectionEnd));
+  discipline.edit(fromField(value.slice(0, selectionStart)));
+  discipline.input(text);
+  const caret = discipline.line.length;
+  discipline.edit(discipline.line + after);
+  view.setLine(discipline.line);
+  ui.field.setSelectionRange(caret, caret);
+});
+
+// A click in the console that selects nothing puts the caret in the field.
+ui.console.addEventListener('click', () => {
+  if (!ui.field.hidden && String(window.getSelection()) === '') ui.field.focus();
+});
 
 ui.picker.addEventListener('click', (event) => {
   const link = event.target.closest('a[data-program]');
   if (!link || event.button !== 0 || event.ctrlKey || event.metaKey || event.shiftKey) return;
   event.preventDefault();
   history.pushState(null, '', link.href);
-  show(link.dataset.program);
+  show(link.dataset.program, { scroll: true });
 });
 
 ui.again.addEventListener('click', () => {
   if (session) start(session.name);
 });
 
+document.querySelectorAll('[data-choose]').forEach((button) => {
+  button.addEventListener('click', () => {
+    choose(button.dataset.choose);
+    drawWords();
+  });
+});
+
 window.addEventListener('popstate', () => show(programFromUrl()));
 
-show(first);
+document.documentElement.dataset.engine = engine ?? 'none';
+drawWords();
+show(first, { scroll: true });

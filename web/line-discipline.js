@@ -1,22 +1,29 @@
 // A console's cooked line editing between the keyboard and a program's
 // standard input, as a terminal's line discipline does it:
 //
-// - typed characters are echoed and collect in the line being edited;
-//   Backspace takes the last one back, Ctrl-U the whole line;
+// - the line being edited is one string, as typed; the page shows it in a
+//   text field, where the browser does the editing itself (characters,
+//   Backspace, the caret, selection, an input method, a touch keyboard),
+//   and tells the discipline each change with edit();
 // - Enter (CR or LF) hands the line with LF to the program;
 // - Ctrl-D on an empty line is end of input (a read of no bytes); on a
 //   non-empty line it hands what is typed, without LF;
 // - Ctrl-Z is the byte 0x1A in the line, shown as ^Z;
 // - Ctrl-C interrupts the program;
-// - escape sequences (arrow and function keys) are dropped.
+// - Backspace and Ctrl-U in text that arrives whole (a paste) take back a
+//   character and the line; escape sequences and other control characters
+//   are dropped.
 //
-// A read gets at most one line, and never more than it asks for: the rest
-// stays for the next read. Text typed while the program is not reading (a
-// pasted block of lines, keys pressed ahead) waits unseen and is echoed
-// when a read takes it, so the screen shows each line after the prompt it
-// answers, as if it were typed there.
+// A handed line is echoed: its text, in caret notation for control
+// characters, then CR LF when Enter ended it. A read gets at most one line,
+// and never more than it asks for: the rest stays for the next read. Lines
+// handed while the program is not reading (a pasted block, keys pressed
+// ahead) wait unseen and are echoed when a read takes them, so the console
+// shows each line after the prompt it answers, as if it were typed there.
 
 const ESC = '\x1b';
+const SUB = '\x1a'; // Ctrl-Z
+const TAB = '\t';
 const encoder = new TextEncoder();
 
 export class Interrupted extends Error {
@@ -26,60 +33,41 @@ export class Interrupted extends Error {
   }
 }
 
-// Columns a character takes on the screen: 2 for the wide East Asian
-// ranges and most emoji, 0 for combining marks, else 1.
-export function columns(ch) {
-  const cp = ch.codePointAt(0);
-  if (
-    (cp >= 0x0300 && cp <= 0x036f) ||
-    (cp >= 0x200b && cp <= 0x200f) ||
-    (cp >= 0xfe00 && cp <= 0xfe0f)
-  ) {
-    return 0;
-  }
-  if (
-    (cp >= 0x1100 && cp <= 0x115f) ||
-    (cp >= 0x2e80 && cp <= 0x303e) ||
-    (cp >= 0x3041 && cp <= 0x33ff) ||
-    (cp >= 0x3400 && cp <= 0x4dbf) ||
-    (cp >= 0x4e00 && cp <= 0x9fff) ||
-    (cp >= 0xa000 && cp <= 0xa4cf) ||
-    (cp >= 0xac00 && cp <= 0xd7a3) ||
-    (cp >= 0xf900 && cp <= 0xfaff) ||
-    (cp >= 0xfe30 && cp <= 0xfe4f) ||
-    (cp >= 0xff00 && cp <= 0xff60) ||
-    (cp >= 0xffe0 && cp <= 0xffe6) ||
-    (cp >= 0x1f300 && cp <= 0x1f64f) ||
-    (cp >= 0x1f900 && cp <= 0x1f9ff) ||
-    (cp >= 0x20000 && cp <= 0x3fffd)
-  ) {
-    return 2;
-  }
-  return 1;
-}
-
-// How a character of the line is shown: control characters in caret
+// How a character of a line is shown: control characters in caret
 // notation (0x1A as ^Z), others as themselves.
-function shown(ch) {
-  const cp = ch.codePointAt(0);
-  if (cp < 0x20) return `^${String.fromCharCode(cp + 0x40)}`;
-  if (cp === 0x7f) return '^?';
-  return ch;
+export function shown(text) {
+  return text.replace(/[\x00-\x1f\x7f]/g, (ch) => (ch === '\x7f' ? '^?' : `^${String.fromCharCode(ch.charCodeAt(0) + 0x40)}`));
 }
 
-function width(text) {
-  let n = 0;
-  for (const ch of text) n += columns(ch);
-  return n;
+// Whether a character may stand in a line: of the control characters only
+// Ctrl-Z and Tab do (the C1 controls neither).
+function kept(ch) {
+  const cp = ch.codePointAt(0);
+  if (ch === SUB || ch === TAB) return true;
+  return !(cp < 0x20 || cp === 0x7f || (cp >= 0x80 && cp < 0xa0));
+}
+
+// The text without the last character a person sees as one (a letter and
+// its combining marks, an emoji with its modifiers), as Backspace takes it.
+const graphemes = typeof Intl.Segmenter === 'function' ? new Intl.Segmenter(undefined, { granularity: 'grapheme' }) : null;
+function withoutLast(text) {
+  if (text === '') return text;
+  if (graphemes) {
+    let last = 0;
+    for (const { index } of graphemes.segment(text)) last = index;
+    return text.slice(0, last);
+  }
+  return Array.from(text).slice(0, -1).join('');
 }
 
 export class LineDiscipline {
-  // echo(text): shows text on the terminal.
-  constructor(echo) {
+  // echo(text): adds text to the console.
+  // showLine(text): the line being edited changed other than by edit()
+  //   (Ctrl-U, a paste, a line handed): the page shows text in its field.
+  constructor(echo, showLine = () => {}) {
     this.echo = echo;
-    this.edit = []; // the line being edited, one shown form per character
-    this.editText = []; // the same characters as typed
-    this.editShown = false; // whether the edited line is on the screen
+    this.showLine = showLine;
+    this.line = ''; // the line being edited, as typed
     this.queue = []; // handed lines: { bytes, offset, display, shown }, or { interrupt }
     this.waiter = null; // the pending read: { max, resolve, reject }
     this.lastWasCR = false;
@@ -90,11 +78,18 @@ export class LineDiscipline {
     return this.waiter !== null;
   }
 
-  // Keys or pasted text from the terminal.
-  // The terminal hands each key's sequence whole, so an escape sequence
-  // never spans two inputs: one cut short by the end of the input is the
-  // Escape key itself, dropped like the rest.
+  // The page's field now holds text: the line being edited, whatever the
+  // browser did to it. Characters a line cannot hold are left out.
+  edit(text) {
+    this.line = Array.from(text).filter(kept).join('');
+    this.lastWasCR = false;
+  }
+
+  // Keys or text that arrive whole (a paste), each character as a key.
+  // An escape sequence never spans two inputs: one cut short by the end of
+  // the input is the Escape key itself, dropped like the rest.
   input(data) {
+    const before = this.line;
     const chars = Array.from(data);
     for (let i = 0; i < chars.length; i++) {
       const ch = chars[i];
@@ -111,6 +106,7 @@ export class LineDiscipline {
       this.lastWasCR = ch === '\r';
       this.key(ch);
     }
+    if (this.line !== before) this.showLine(this.line);
   }
 
   key(ch) {
@@ -124,64 +120,42 @@ export class LineDiscipline {
         return;
       case '\x7f':
       case '\b':
-        this.erase(1);
+        this.line = withoutLast(this.line);
         return;
       case '\x15':
-        this.erase(this.edit.length);
+        this.line = '';
         return;
       case '\x03':
         this.interrupt();
         return;
       default:
-        break;
+        if (kept(ch)) this.line += ch;
     }
-    const cp = ch.codePointAt(0);
-    // Of the other control characters only Ctrl-Z and Tab go into the line.
-    if ((cp < 0x20 && ch !== '\x1a' && ch !== '\t') || (cp >= 0x80 && cp < 0xa0)) return;
-    const form = shown(ch);
-    this.edit.push(form);
-    this.editText.push(ch);
-    if (this.editShown) this.echo(form);
-  }
-
-  erase(count) {
-    let text = '';
-    for (let k = 0; k < count && this.edit.length; k++) {
-      const w = width(this.edit.pop());
-      this.editText.pop();
-      text += '\b'.repeat(w) + ' '.repeat(w) + '\b'.repeat(w);
-    }
-    if (this.editShown && text) this.echo(text);
   }
 
   // Ends the edited line: with LF (Enter), or without (Ctrl-D). Ctrl-D on
   // an empty line hands end of input.
   hand(withLineEnd) {
-    const text = this.editText.join('');
+    const text = this.line;
     const item =
       !withLineEnd && text === ''
-        ? { bytes: new Uint8Array(0), offset: 0, display: '', shown: true }
+        ? { bytes: new Uint8Array(0), offset: 0, display: '', shown: false }
         : {
             bytes: encoder.encode(withLineEnd ? `${text}\n` : text),
             offset: 0,
-            display: this.edit.join('') + (withLineEnd ? '\r\n' : ''),
-            shown: this.editShown,
+            display: shown(text) + (withLineEnd ? '\r\n' : ''),
+            shown: false,
           };
-    if (this.editShown && withLineEnd) this.echo('\r\n');
-    this.edit = [];
-    this.editText = [];
-    this.editShown = false;
+    this.line = '';
     this.queue.push(item);
     this.deliver();
   }
 
-  // Ctrl-C: shown as ^C, drops what waits, and fails the pending read (or
-  // the next one) so the run ends.
+  // Ctrl-C: the line so far and ^C are echoed, what waits is dropped, and
+  // the pending read (or the next one) fails so the run ends.
   interrupt() {
-    this.echo('^C\r\n');
-    this.edit = [];
-    this.editText = [];
-    this.editShown = false;
+    this.echo(`${shown(this.line)}^C\r\n`);
+    this.line = '';
     this.queue = [{ interrupt: true }];
     this.deliver();
   }
@@ -193,11 +167,6 @@ export class LineDiscipline {
     return new Promise((resolve, reject) => {
       this.waiter = { max, resolve, reject };
       this.deliver();
-      if (this.waiter && !this.editShown) {
-        // Nothing handed yet: what is typed so far appears after the prompt.
-        this.editShown = true;
-        if (this.edit.length) this.echo(this.edit.join(''));
-      }
     });
   }
 

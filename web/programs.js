@@ -5,10 +5,10 @@ export function isModuleName(name) {
   return typeof name === 'string' && /^[A-Za-z0-9_-]{1,64}$/.test(name);
 }
 
-// The picker's line on a program ("tells whether a number is prime"), or
-// '' for a module the picker does not list.
-export function programLine(picker, name) {
+// The picker's line on a program in a language ("tells whether a number
+// is prime"), or '' for a module the picker does not list.
+export function programLine(picker, name, lang) {
   const link = picker.querySelector(`a[data-program="${name}"]`);
-  if (!link) return '';
-  return link.parentElement.textContent.slice(link.textContent.length).replace(/^\s*—\s*/, '').trim();
+  const line = link?.parentElement.querySelector(`.l[lang="${lang}"]`);
+  return line ? line.textContent.replace(/^\s*—\s*/, '').trim() : '';
 }

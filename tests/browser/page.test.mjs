@@ -1,6 +1,6 @@
 // The page in Chromium: every typed case of the transcript table
-// (tests/transcripts) typed into the terminal and the screen read from the
-// DOM rows, with JavaScript Promise Integration and with the Asyncify build;
+// (tests/transcripts) typed into the console and its text read from the
+// page, with JavaScript Promise Integration and with the Asyncify build;
 // the failure report; the line editing a person uses (Backspace, paste,
 // Ctrl-D, Ctrl-Z, Ctrl-C); running again and switching programs. Takes the
 // site from SITE_DIR (scripts/build-site) and keeps a screenshot of each
@@ -108,7 +108,7 @@ for (const engine of ['jspi', 'asyncify']) {
       });
     }
 
-    test('ringtest: "abc" stops it with the report on standard error in red, exit status 1', async () => {
+    test('ringtest: "abc" stops it with the report on standard error set apart and announced, exit status 1', async () => {
       const page = await openProgram(browser, server.url, 'ringtest', { jspi: engine === 'jspi' });
       const t = find('ringtest', 'x not a number');
       await typeAnswers(page, t.answers);
@@ -116,15 +116,27 @@ for (const engine of ['jspi', 'asyncify']) {
       assert.equal(withoutLocation(rows.join('\n')), caseOnThePage(t));
       assert.match(rows[1], /^Exception EInOutError in module ringtest\.wasm at [0-9A-F]{8}\.$/);
       assert.equal(await page.textContent('#status'), 'Exit status 1');
-      // The report's text is drawn in red (palette colour 1, or 9, its
-      // bright form, which xterm.js uses for bold text); the dialogue is not.
-      const red = await page.$$eval('.xterm-rows > div', (divs) =>
-        divs.slice(0, 3).map((row) => {
-          const spans = [...row.querySelectorAll('span')].filter((s) => s.textContent.trim() !== '');
-          return spans.length > 0 && spans.every((s) => /\bxterm-fg-(1|9)\b/.test(s.className));
+      // The report, and only the report, is standard error's: bold, red and
+      // marked by a bar, not by colour alone; the dialogue is plain.
+      const marked = await page.$$eval('#log .err', (spans) =>
+        spans.map((span) => {
+          const style = getComputedStyle(span);
+          return {
+            text: span.textContent,
+            bold: Number(style.fontWeight) >= 700,
+            bar: parseFloat(style.borderLeftWidth) >= 2,
+            red: style.color,
+          };
         }),
       );
-      assert.deepEqual(red, [false, true, true]);
+      assert.equal(marked.length, 1);
+      assert.equal(withoutLocation(marked[0].text), `${rows[1]}\n${rows[2]}\n\n`.replace(/[0-9A-F]{8}\./, 'XXXXXXXX.'));
+      assert.ok(marked[0].bold && marked[0].bar, JSON.stringify(marked[0]));
+      const plain = await page.$eval('#log', (log) => getComputedStyle(log).color);
+      assert.notEqual(marked[0].red, plain);
+      // Screen readers are told the report at once (an alert), with what it says.
+      assert.equal(await page.getAttribute('#report', 'role'), 'alert');
+      assert.match(await page.textContent('#report'), /^Report on standard error: Exception EInOutError in module ringtest\.wasm at [0-9A-F]{8}\.\nInvalid numeric input\.$/);
       if (engine === 'jspi') {
         await page.screenshot({ path: path.join(SCREENSHOT_DIR, 'ringtest-failure.png'), fullPage: true });
       }
@@ -138,18 +150,18 @@ for (const engine of ['jspi', 'asyncify']) {
       await page.close();
     });
 
-    test('run again: a fresh instance on a clean screen', async () => {
+    test('run again: a fresh instance on a clean console', async () => {
       const page = await openProgram(browser, server.url, 'ringtest', { jspi: engine === 'jspi' });
-      const cursors = () => page.$$eval('.xterm-rows .xterm-cursor', (cells) => cells.length);
-      assert.equal(await cursors(), 1);
+      assert.equal(await page.isVisible('#answer'), true);
       await typeKeys(page, ['abc', 'Enter']);
       await endOf(page);
       assert.equal(await page.isDisabled('#run-again'), false);
-      assert.equal(await cursors(), 0); // nothing reads the keys now
+      assert.equal(await page.isVisible('#answer'), false); // nothing reads the keys now
       await page.click('#run-again');
       await waitForScreen(page, promptAlone('ringtest', 'x'));
       assert.equal(await page.isDisabled('#run-again'), true);
-      await page.waitForFunction(() => document.querySelectorAll('.xterm-rows .xterm-cursor').length === 1);
+      assert.equal(await page.isVisible('#answer'), true);
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'answer');
       await typeKeys(page, ['0.3', 'Enter', '0.4', 'Enter', 'Enter']);
       assert.equal(await endOf(page), RING_INSIDE);
       assert.equal(await page.textContent('#status'), 'Exit status 0');
@@ -219,17 +231,18 @@ describe('line editing with the programs', () => {
     await page.evaluate(() => navigator.clipboard.writeText('0.3\n'));
     await typeKeys(page, ['Control+V']);
     await waitForScreen(page, /y=$/);
-    // Select the first row with the mouse and copy it.
-    const row = page.locator('.xterm-rows > div').first();
-    const box = await row.boundingBox();
-    await page.mouse.move(box.x + 2, box.y + box.height / 2);
+    // Select the start of the first line with the mouse and copy it.
+    const box = await page.locator('#log').boundingBox();
+    const y = box.y + 8;
+    await page.mouse.move(box.x + 1, y);
     await page.mouse.down();
-    await page.mouse.move(box.x + 200, box.y + box.height / 2, { steps: 5 });
+    await page.mouse.move(box.x + 200, y, { steps: 5 });
     await page.mouse.up();
     await typeKeys(page, ['Control+C']);
     const copied = await page.evaluate(() => navigator.clipboard.readText());
     assert.ok(copied.length > 5 && RING_X.startsWith(copied), copied);
-    await page.locator('.xterm-helper-textarea').focus();
+    assert.equal(await page.textContent('#status'), 'Waiting for an answer: type it and press Enter');
+    await page.locator('#answer').focus();
     await typeKeys(page, ['0.4', 'Enter', 'Enter']);
     assert.equal(await endOf(page), RING_INSIDE);
     await page.close();
@@ -269,7 +282,8 @@ describe('the bytes a program reads, through the probe', () => {
     test(`typed keys as UTF-8 bytes, Ctrl-Z, Ctrl-D mid-line, keys that are no text (${jspi ? 'JSPI' : 'Asyncify'})`, async () => {
       const page = await openProgram(browser, server.url, 'probe', { jspi });
       await typeKeys(page, ['жx', 'Backspace', 'ArrowLeft', 'Escape', 'Enter']);
-      await typeKeys(page, ['a', 'Control+Z', 'Tab', 'Enter']);
+      await typeKeys(page, ['a', 'Control+Z', 'Enter']);
+      await paste(page, 'b\tc\n'); // Tab leaves the field; a pasted one stays in the line
       await typeKeys(page, ['12', 'Control+D']);
       await typeKeys(page, ['Control+D', 'Control+D']);
       const screen = await endOf(page);
@@ -279,19 +293,20 @@ describe('the bytes a program reads, through the probe', () => {
           ...START,
           '> ж',
           '[3] d0 b6 0a',
-          '> a^Z^I',
-          '[4] 61 1a 09 0a',
+          '> a^Z',
+          '[3] 61 1a 0a',
+          '> b^Ic',
+          '[4] 62 09 63 0a',
           '> 12[2] 31 32',
           '[eof]',
           '> [eof]',
           '[exit status 0]',
         ].join('\n'),
       );
-      // The probe's stray standard error write is red; its own "Ж" is not.
-      const stderrSpans = await page.$$eval('.xterm-rows > div:nth-child(4) span', (spans) =>
-        spans.map((s) => [s.textContent, /\bxterm-fg-(1|9)\b/.test(s.className)]),
-      );
-      assert.deepEqual(stderrSpans, [['E', true], ['Ж', false]]);
+      // The probe's stray standard error write is marked; its own "Ж" is not.
+      // (Its other standard error writes are line ends alone.)
+      const marked = await page.$$eval('#log .err', (spans) => spans.map((s) => s.textContent));
+      assert.deepEqual(marked.filter((t) => t.trim() !== ''), ['E']);
       await page.close();
     });
   }
@@ -324,11 +339,13 @@ describe('the bytes a program reads, through the probe', () => {
     });
   }
 
-  test('a module that is not there: the status names the failure', async () => {
+  test('a module that is not there: one sentence in place of the console says so', async () => {
     const page = await browser.newPage();
     await page.goto(`${server.url}?program=nosuchprogram`);
-    await page.waitForFunction(() => document.getElementById('session').dataset.state === 'failed');
-    assert.match(await page.textContent('#status'), /^Stopped: bin\/nosuchprogram\.wasm: 404/);
+    await waitForState(page, ['failed']);
+    assert.match(await page.textContent('#unavailable'), /^nosuchprogram could not be loaded \(bin\/nosuchprogram\.wasm: 404.*\); reload the page to try again\.$/);
+    assert.equal(await page.isVisible('#unavailable'), true);
+    assert.equal(await page.isVisible('#console'), false);
     await page.close();
   });
 });

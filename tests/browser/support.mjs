@@ -69,11 +69,12 @@ export function siteWithProbe() {
   return dir;
 }
 
-// A new page on url?program=NAME. With jspi false the page loads without
+// A new page on url?program=NAME (options: those of a new browser
+// context, such as viewport and locale). With jspi false the page loads without
 // WebAssembly.Suspending and WebAssembly.promising, so it takes the
 // Asyncify build. Errors on the page fail the test that reads them.
-export async function openProgram(browser, url, name, { jspi = true } = {}) {
-  const page = await browser.newPage({ viewport: { width: 1100, height: 900 } });
+export async function openProgram(browser, url, name, { jspi = true, ...options } = {}) {
+  const page = await browser.newPage({ viewport: { width: 1100, height: 900 }, ...options });
   const errors = [];
   page.on('pageerror', (error) => errors.push(error));
   if (!jspi) {
@@ -131,9 +132,9 @@ export async function typeKeys(page, keys) {
   }
 }
 
-// Pastes text as a person does (a paste event on the terminal's input).
+// Pastes text as a person does (a paste event on the console's field).
 export async function paste(page, text) {
-  await page.locator('.xterm-helper-textarea').evaluate((area, pasted) => {
+  await page.locator('#answer').evaluate((area, pasted) => {
     const data = new DataTransfer();
     data.setData('text/plain', pasted);
     area.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
