@@ -1,23 +1,26 @@
 #!/usr/bin/env node
-// The page's time to its first prompt, each program against the same page
-// running the empty module, and what a first load fetches; scripts/bench web
-// runs it and renders its JSON:
+// The page's time to its first prompt against a static page holding the
+// same text, what arrives before that prompt, and the whole site (what the
+// offline copy holds); scripts/bench web runs it and renders its JSON:
 //
 //   scripts/bench-web.cjs PAIRS OUT.json
 //
-// Environment: SITE_DIR (default build/wasi/site), BIN_DIR (default
-// build/wasi/bin, for empty_program.wasm).
+// Environment: SITE_DIR (default build/wasi/site).
 //
 // A load is a fresh browser context (an empty cache) opening
 // index.html?program=NAME, timed from navigation to the page's
-// "console-ready" mark. Each program's load is paired with one of the empty
-// module on the same engine, the two in random order, and the pairs go in a
-// new order each round, so the machine's drift touches both sides alike;
-// the figure is the median of the pairs' ratios. Engines: JavaScript Promise
-// Integration, and the Asyncify build a browser without it loads.
+// "console-ready" mark (the prompt is in the page and a frame has been
+// drawn). Its reference is a static HTML page holding the text the console
+// shows at that moment in a <pre>, with the same mark at the frame after
+// it is parsed. Each program's load is paired with its static page on the
+// same engine, the two in random order, and the pairs go in a new order
+// each round, so the machine's drift touches both sides alike; the figure
+// is the median of the pairs' ratios. Engines: JavaScript Promise
+// Integration, and the Asyncify build a browser without it loads. Bytes
+// are counted as a compressing static host sends them: each file gzipped
+// at level 9.
 'use strict';
 
-const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -32,7 +35,6 @@ if (!Number.isInteger(pairs) || pairs < 1 || !outFile) {
   process.exit(2);
 }
 const siteDir = path.resolve(process.env.SITE_DIR || path.join(ROOT, 'build/wasi/site'));
-const empty = path.resolve(process.env.BIN_DIR || path.join(ROOT, 'build/wasi/bin'), 'empty_program.wasm');
 const programs = fs.readFileSync(path.join(ROOT, 'programs.txt'), 'utf8').split('\n').filter((l) => l.trim());
 const engines = ['jspi', 'asyncify'];
 
@@ -51,12 +53,38 @@ const shuffle = (list) => {
   return copy;
 };
 
+const gzipSize = (file) => zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
+
+// Every file of a folder, relative to it.
+function filesOf(dir, under = '') {
+  return fs.readdirSync(path.join(dir, under), { withFileTypes: true }).flatMap((entry) => {
+    const name = path.posix.join(under, entry.name);
+    return entry.isDirectory() ? filesOf(dir, name) : [name];
+  });
+}
+
+// The static reference of a program: its first screen's text in a <pre>.
+function staticPage(name, text) {
+  const escaped = text.replace(/&/g, '&amp;').replace(/</g, '&lt;');
+  return `<!doctype html>
+<html lang="ru">
+<meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<title>${name}</title>
+<pre>${escaped}</pre>
+<script>requestAnimationFrame(() => performance.mark('console-ready'));</script>
+</html>
+`;
+}
+
 let server;
 let browser;
+let site;
 
-// One load on a fresh context: milliseconds to "console-ready", and the
-// bodies fetched ([bytes, gzipped bytes] each).
-async function load(name, engine) {
+// One load on a fresh context of a page (a program's, or its static
+// reference): milliseconds to "console-ready", the console's text then,
+// and the site's files that began to arrive before it.
+async function load(url, engine, expectState) {
   const context = await browser.newContext();
   if (engine === 'asyncify') {
     await context.addInitScript(() => {
@@ -65,95 +93,109 @@ async function load(name, engine) {
     });
   }
   const page = await context.newPage();
-  const bodies = [];
-  page.on('response', (response) => {
-    bodies.push(response.body().then((b) => [b.length, zlib.gzipSync(b, { level: 9 }).length], () => null));
-  });
-  await page.goto(`${server.url}?program=${name}`);
+  await page.goto(url);
   await page.waitForFunction(() => performance.getEntriesByName('console-ready').length > 0, null, { timeout: 30000 });
-  const r = await page.evaluate(() => ({
-    ready: performance.getEntriesByName('console-ready')[0].startTime,
-    engine: document.documentElement.dataset.engine,
-    state: document.getElementById('session').dataset.state,
-  }));
-  const files = (await Promise.all(bodies)).filter(Boolean);
+  const r = await page.evaluate(() => {
+    const ready = performance.getEntriesByName('console-ready')[0].startTime;
+    return {
+      ready,
+      engine: document.documentElement.dataset.engine,
+      state: document.getElementById('session')?.dataset.state,
+      text: document.getElementById('log')?.textContent,
+      before: [
+        location.pathname,
+        ...performance
+          .getEntriesByType('resource')
+          .filter((e) => e.startTime < ready)
+          .map((e) => new URL(e.name).pathname),
+      ],
+    };
+  });
   await context.close();
-  if (r.engine !== engine) throw new Error(`${name}: the page ran ${r.engine}, not ${engine}`);
-  const expected = name === 'empty_program' ? 'exited' : 'reading';
-  if (r.state !== expected) throw new Error(`${name}: the page is ${r.state}, not ${expected}`);
-  return { ms: r.ready, files };
+  if (expectState) {
+    if (r.engine !== engine) throw new Error(`${url}: the page ran ${r.engine}, not ${engine}`);
+    if (r.state !== expectState) throw new Error(`${url}: the page is ${r.state}, not ${expectState}`);
+  }
+  const files = [...new Set(r.before)].map((p) => (p.endsWith('/') ? `${p}index.html` : p).replace(/^\//, ''));
+  return { ms: r.ready, text: r.text, files };
 }
 
 async function main() {
-  // The site with the empty module beside the programs.
-  const site = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-web-'));
+  site = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-web-'));
   fs.cpSync(siteDir, site, { recursive: true });
-  execFileSync(path.join(ROOT, 'scripts/build-site'), ['--add', empty, site]);
   server = await serve(site);
   browser = await launch();
   try {
+    const programUrl = (name) => `${server.url}?program=${name}`;
+    const staticUrl = (name) => `${server.url}static-${name}.html`;
     const times = {};
     const ratios = {};
     const firstLoad = {};
     const keys = engines.flatMap((engine) => programs.map((name) => `${engine} ${name}`));
-    for (const engine of engines) times[`${engine} empty_program`] = [];
     for (const key of keys) {
       times[key] = [];
+      times[`${key} static`] = [];
       ratios[key] = [];
     }
-    // Not counted: the server's and the browser's first requests; each
-    // program's first load gives what a first visit fetches.
+    // Not counted: each program's first load, which also gives the text of
+    // its static reference and the files that arrive before its prompt.
     for (const key of keys) {
       const [engine, name] = key.split(' ');
-      firstLoad[key] = (await load(name, engine)).files;
+      const first = await load(programUrl(name), engine, 'reading');
+      firstLoad[key] = first.files;
+      fs.writeFileSync(path.join(site, `static-${name}.html`), staticPage(name, first.text));
     }
-    for (const engine of engines) firstLoad[`${engine} empty_program`] = (await load('empty_program', engine)).files;
     for (let round = 0; round < pairs; round++) {
       for (const key of shuffle(keys)) {
         const [engine, name] = key.split(' ');
         const t = {};
-        for (const page of shuffle([name, 'empty_program'])) t[page] = (await load(page, engine)).ms;
-        times[key].push(t[name]);
-        times[`${engine} empty_program`].push(t.empty_program);
-        ratios[key].push(t[name] / t.empty_program);
+        for (const kind of shuffle(['program', 'static'])) {
+          t[kind] = kind === 'program' ? (await load(programUrl(name), engine, 'reading')).ms : (await load(staticUrl(name), engine)).ms;
+        }
+        times[key].push(t.program);
+        times[`${key} static`].push(t.static);
+        ratios[key].push(t.program / t.static);
       }
       process.stderr.write(`bench-web: round ${round + 1} of ${pairs}\n`);
     }
     const pages = [];
-    for (const name of [...programs, 'empty_program']) {
+    for (const name of programs) {
       for (const engine of engines) {
         const key = `${engine} ${name}`;
-        const row = {
+        const files = firstLoad[key];
+        pages.push({
           page: name,
           engine: engine === 'jspi' ? 'JSPI' : 'Asyncify',
           median: quantile(times[key], 0.5),
           q1: quantile(times[key], 0.25),
           q3: quantile(times[key], 0.75),
-        };
-        if (ratios[key]) {
-          Object.assign(row, {
-            ratio: quantile(ratios[key], 0.5),
-            ratio_q1: quantile(ratios[key], 0.25),
-            ratio_q3: quantile(ratios[key], 0.75),
-          });
-        }
-        const files = firstLoad[key] || [];
-        Object.assign(row, {
-          files: files.length,
-          bytes: files.reduce((n, f) => n + f[0], 0),
-          gzip: files.reduce((n, f) => n + f[1], 0),
+          static_median: quantile(times[`${key} static`], 0.5),
+          ratio: quantile(ratios[key], 0.5),
+          ratio_q1: quantile(ratios[key], 0.25),
+          ratio_q3: quantile(ratios[key], 0.75),
+          files,
+          bytes: files.reduce((n, f) => n + fs.statSync(path.join(siteDir, f)).size, 0),
+          gzip: files.reduce((n, f) => n + gzipSize(path.join(siteDir, f)), 0),
         });
-        pages.push(row);
       }
     }
-    fs.writeFileSync(outFile, `${JSON.stringify({ chromium: browser.version(), pairs, pages }, null, 1)}\n`);
+    // The whole site, and the part that serves only a page opened from
+    // disk (the modules as scripts), which the offline copy leaves out.
+    const all = filesOf(siteDir);
+    const kinds = (list) => ({
+      files: list.length,
+      bytes: list.reduce((n, f) => n + fs.statSync(path.join(siteDir, f)).size, 0),
+      gzip: list.reduce((n, f) => n + gzipSize(path.join(siteDir, f)), 0),
+    });
+    const fromDisk = all.filter((f) => f.endsWith('.wasm.js'));
+    const whole = { all: kinds(all), offline: kinds(all.filter((f) => !fromDisk.includes(f))), from_disk: kinds(fromDisk) };
+    fs.writeFileSync(outFile, `${JSON.stringify({ chromium: browser.version(), pairs, pages, site: whole }, null, 1)}\n`);
   } finally {
     await browser.close();
     await server.stop();
     fs.rmSync(site, { recursive: true, force: true });
   }
 }
-
 main().catch((error) => {
   process.stderr.write(`bench-web: ${error.message}\n`);
   process.exitCode = 1;

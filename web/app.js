@@ -29,9 +29,16 @@ const hasWebAssembly = typeof WebAssembly === 'object' && typeof WebAssembly.com
 const engine = hasWebAssembly ? engineName() : null;
 const compiled = new Map(); // module name -> promise of its compiled module
 
+// The first program's module, already on its way (index.html's head asks
+// for it before this script arrives); used once, so a retry fetches anew.
+let early = window.consoleFirstModule ?? null;
+
 function compileProgram(name) {
   if (!compiled.has(name)) {
-    const promise = compile(moduleUrl(`bin/${name}`, engine));
+    const url = moduleUrl(`bin/${name}`, engine);
+    const arriving = early?.url === url ? early.response : undefined;
+    early = null;
+    const promise = compile(url, arriving);
     promise.catch(() => compiled.delete(name)); // a failed load is tried anew
     compiled.set(name, promise);
   }

@@ -30,8 +30,9 @@ export function moduleUrl(base, engine) {
 
 // Compiles while the bytes arrive where the server names the type; any
 // static host works, whatever type it sends.
-export async function compile(url) {
-  const response = await fetch(url);
+// arriving: the promise of url's response when it was asked for already.
+export async function compile(url, arriving = fetch(url)) {
+  const response = await arriving;
   if (!response.ok) throw new Error(`${url}: ${response.status} ${response.statusText}`);
   const type = response.headers.get('content-type') || '';
   if (typeof WebAssembly.compileStreaming === 'function' && type.startsWith('application/wasm')) {
