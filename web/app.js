@@ -9,6 +9,7 @@ import { LineDiscipline, Interrupted } from './line-discipline.js';
 import { compile, run, engineName, moduleUrl } from './runner.js';
 import { ConsoleView, fromField, SUB_PICTURE } from './console-view.js';
 import { choose, language, words } from './words.js';
+import { registerOffline } from './offline.js';
 
 const ui = {
   picker: document.getElementById('picker'),
@@ -101,7 +102,10 @@ function markShown(state, own) {
   });
 }
 
-function afterFirstPrompt() {}
+function afterFirstPrompt() {
+  const later = window.requestIdleCallback ?? ((task) => setTimeout(task, 200));
+  later(() => registerOffline());
+}
 
 // The field takes keys only while a program runs.
 function showField(on) {

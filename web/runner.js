@@ -13,6 +13,7 @@
 //
 // The engine is chosen by feature detection.
 
+import { loadEmbedded } from './embedded.js';
 import { ProcessExit } from './wasi.js';
 
 export function hasJspi() {
@@ -28,17 +29,42 @@ export function moduleUrl(base, engine) {
   return engine === 'jspi' ? `${base}.wasm` : `${base}.asyncify.wasm`;
 }
 
-// Compiles while the bytes arrive where the server names the type; any
-// static host works, whatever type it sends.
-// arriving: the promise of url's response when it was asked for already.
-export async function compile(url, arriving = fetch(url)) {
-  const response = await arriving;
+// Compiles the module at url. Over http(s) it is fetched (or arriving,
+// the promise of its response, is taken when it was asked for already),
+// and compiled while the bytes arrive where the server names the type (any
+// static host works, whatever type it sends). From disk (file://), where
+// the page can fetch nothing, or when the fetch itself fails (no network),
+// the module comes from its embed, the classic script url + '.js'
+// (web/embedded.js).
+export async function compile(url, arriving) {
+  if (globalThis.location?.protocol === 'file:') return compileBytes(url, await loadEmbedded(url));
+  let response;
+  try {
+    response = await (arriving ?? fetch(url));
+  } catch (error) {
+    if (!(error instanceof TypeError) || typeof document === 'undefined') throw error;
+    let bytes;
+    try {
+      bytes = await loadEmbedded(url);
+    } catch (embedError) {
+      throw new Error(`${url} could not be fetched (${error.message}) nor loaded from its embed (${embedError.message})`);
+    }
+    return compileBytes(url, bytes);
+  }
   if (!response.ok) throw new Error(`${url}: ${response.status} ${response.statusText}`);
   const type = response.headers.get('content-type') || '';
   if (typeof WebAssembly.compileStreaming === 'function' && type.startsWith('application/wasm')) {
     return WebAssembly.compileStreaming(response);
   }
-  return WebAssembly.compile(await response.arrayBuffer());
+  return compileBytes(url, await response.arrayBuffer());
+}
+
+async function compileBytes(url, bytes) {
+  try {
+    return await WebAssembly.compile(bytes);
+  } catch (error) {
+    throw new Error(`${url}: not a WebAssembly module this browser can compile (${error.message})`);
+  }
 }
 
 // The exit status: proc_exit's code, or 0 when _start returns.

@@ -13,7 +13,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { run } from '../../web/runner.js';
 import { WasiTerminal } from '../../web/wasi.js';
-import { PROGRAMS, SCRIPTS, SITE_DIR, buildProbe, launch, serve, siteWithProbe, tempDir } from './support.mjs';
+import { PROGRAMS, ROOT, SCRIPTS, SITE_DIR, buildProbe, launch, serve, tempDir } from './support.mjs';
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
@@ -212,11 +212,27 @@ describe("the site's modules", () => {
 
 // In Chromium: the probe's heap dialogue through the runner as the page
 // loads it, under each engine.
+// The page's modules as written (the site holds them bundled into one
+// script) with the probe's builds in bin/, to import in Chromium.
+function modulesWithProbe() {
+  const dir = tempDir('web-modules-');
+  const web = path.join(ROOT, 'web');
+  for (const name of fs.readdirSync(web)) {
+    if (name.endsWith('.js')) fs.copyFileSync(path.join(web, name), path.join(dir, name));
+  }
+  fs.copyFileSync(path.join(ROOT, 'LICENSE'), path.join(dir, 'LICENSE'));
+  const { wasm, asyncify } = buildProbe();
+  fs.mkdirSync(path.join(dir, 'bin'));
+  fs.copyFileSync(wasm, path.join(dir, 'bin/probe.wasm'));
+  fs.copyFileSync(asyncify, path.join(dir, 'bin/probe.asyncify.wasm'));
+  return dir;
+}
+
 describe('in Chromium', () => {
   let browser;
   let server;
   before(async () => {
-    server = await serve(siteWithProbe());
+    server = await serve(modulesWithProbe());
     browser = await launch();
   });
   after(async () => {

@@ -26,6 +26,8 @@ before(async () => {
     LICENSE: 'MIT',
     'sub/index.html': 'sub',
     'shot.png': Buffer.from([0x89, 0x50]),
+    'manifest.webmanifest': '{}',
+    'icon.svg': '<svg/>',
   };
   for (const [name, body] of Object.entries(files)) fs.writeFileSync(path.join(root, name), body);
   server = await serve(root);
@@ -62,6 +64,8 @@ test('files with their types and bytes', async () => {
     ['/bin/m.wasm', 200, 'application/wasm', '\0asm\x01\0\0\0'],
     ['/LICENSE', 200, 'text/plain; charset=utf-8', 'MIT'],
     ['/shot.png', 200, 'image/png', '\x89P'],
+    ['/manifest.webmanifest', 200, 'application/manifest+json', '{}'],
+    ['/icon.svg', 200, 'image/svg+xml', '<svg/>'],
     ['/sub/', 200, 'text/html; charset=utf-8', 'sub'],
     ['/index.html?program=ringtest', 200, 'text/html; charset=utf-8', '<!doctype html>'],
   ];

@@ -1,0 +1,369 @@
+// The site as a whole (scripts/build-site), in Chromium: offline through
+// its service worker, updated by a new build, installable, opened from
+// disk (file://) from the modules' embeds, on a host that types its files
+// wrongly; and, under node, the two files the build writes for that: a
+// module's embed and the worker's list and version. Takes the site from
+// SITE_DIR; the tests that change a site change a copy.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+import vm from 'node:vm';
+import { after, before, describe, test } from 'node:test';
+
+import { CHROMIUM_ARGS, playwright } from '../../scripts/web-browser.cjs';
+import { find } from '../transcripts/transcripts.mjs';
+import { PROGRAMS, SCRIPTS, SITE_DIR, buildProbe, launch, serve, tempDir, waitForState } from './support.mjs';
+
+const BUILD_SITE = path.join(SCRIPTS, 'build-site');
+const RING = find('ringtest', 'inside: 0.25 only in real arithmetic');
+// The rows ringtest writes after the last answer, as the console shows them.
+const RING_RESULT = RING.screen
+  .split(/\r?\n/)
+  .filter((row) => row.trim() !== '')
+  .slice(-2);
+
+// The cache names of the worker's sites start with this.
+const CACHE_PREFIX = 'console-exercises ';
+
+function siteCopy() {
+  if (!fs.existsSync(path.join(SITE_DIR, 'index.html'))) {
+    throw new Error(`no site in ${SITE_DIR}: run scripts/build-site BIN_DIR ${SITE_DIR} or set SITE_DIR`);
+  }
+  const dir = tempDir('web-site-');
+  fs.cpSync(SITE_DIR, dir, { recursive: true });
+  return dir;
+}
+
+// Every file of a site folder, by its path in the site, sorted.
+function filesOf(dir) {
+  return fs
+    .readdirSync(dir, { recursive: true, withFileTypes: true })
+    .filter((entry) => entry.isFile())
+    .map((entry) => path.relative(dir, path.join(entry.parentPath ?? entry.path, entry.name)).split(path.sep).join('/'))
+    .sort();
+}
+
+// The site's files the worker caches: all but itself and the embeds.
+const cachedFiles = (dir) => filesOf(dir).filter((file) => file !== 'sw.js' && !file.endsWith('.wasm.js'));
+
+// What build-site wrote into a site's sw.js: { version, files }.
+function workerOf(dir) {
+  const text = fs.readFileSync(path.join(dir, 'sw.js'), 'utf8');
+  const version = text.match(/^const VERSION = '([^']*)';$/m);
+  const files = text.match(/^const FILES = (\[[^\]]*\]);$/m);
+  assert.ok(version && files, 'sw.js holds no VERSION or FILES line');
+  return { version: version[1], files: JSON.parse(files[1]) };
+}
+
+// Waits until the page's service worker is active, then answers the
+// caches of the worker's sites: { name: [paths] }.
+async function workerCaches(page, timeout = 15000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const caches = await page.evaluate(async (prefix) => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      if (registration?.active?.state !== 'activated' || !navigator.serviceWorker.controller) return null;
+      const found = {};
+      for (const name of await caches.keys()) {
+        if (!name.startsWith(prefix)) continue;
+        const requests = await (await caches.open(name)).keys();
+        found[name] = requests.map((r) => new URL(r.url).pathname.slice(1)).sort();
+      }
+      return found;
+    }, CACHE_PREFIX);
+    if (caches) return caches;
+    if (Date.now() > end) throw new Error('the service worker did not become active');
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+// A page that takes the Asyncify build: WebAssembly without JSPI.
+const WITHOUT_JSPI = () => {
+  delete WebAssembly.Suspending;
+  delete WebAssembly.promising;
+};
+
+// Records the src of each script the page inserts (the embeds remove
+// theirs once loaded) in window.scriptsLoaded.
+const RECORD_SCRIPTS = () => {
+  window.scriptsLoaded = [];
+  new MutationObserver((records) => {
+    for (const record of records) {
+      for (const node of record.addedNodes) {
+        if (node.nodeName === 'SCRIPT' && node.src) window.scriptsLoaded.push(node.src);
+      }
+    }
+  }).observe(document, { childList: true, subtree: true });
+};
+
+async function newPage(context, { jspi = true } = {}) {
+  const page = await context.newPage();
+  page.errors = [];
+  page.on('pageerror', (error) => page.errors.push(error.message));
+  if (!jspi) await page.addInitScript(WITHOUT_JSPI);
+  return page;
+}
+
+// Answers ringtest's questions in the answer field and checks the end of
+// the run: state exited, exit status 0, the result rows on the console.
+async function answerRingtest(page) {
+  const answer = page.locator('#answer');
+  for (const text of RING.answers) {
+    if (text !== '') await answer.pressSequentially(text);
+    await answer.press('Enter');
+  }
+  await waitForState(page, ['exited', 'stopped', 'failed']);
+  assert.equal(await page.textContent('#status'), 'Exit status 0');
+  assert.equal(await page.getAttribute('#session', 'data-state'), 'exited');
+  const log = await page.textContent('#log');
+  for (const row of RING_RESULT) assert.ok(log.includes(row), `the console lacks "${row}":\n${log}`);
+  assert.deepEqual(page.errors, []);
+}
+
+describe('the build', () => {
+  test('an embed hands the module its path names, byte for byte', () => {
+    const { wasm } = buildProbe();
+    const dir = tempDir('web-embed-');
+    const out = path.join(dir, 'bin/probe.asyncify.wasm.js');
+    execFileSync(BUILD_SITE, ['--embed', wasm, out]);
+    const calls = [];
+    vm.runInNewContext(fs.readFileSync(out, 'utf8'), {
+      globalThis: { consoleModuleArrived: (...args) => calls.push(args) },
+    });
+    assert.equal(calls.length, 1);
+    assert.equal(calls[0][0], 'bin/probe.asyncify.wasm');
+    assert.deepEqual(Buffer.from(calls[0][1], 'base64'), fs.readFileSync(wasm));
+    // Loaded where no page waits for it, it does nothing.
+    assert.doesNotThrow(() => vm.runInNewContext(fs.readFileSync(out, 'utf8'), { globalThis: {} }));
+  });
+
+  test("the worker lists the site's files and changes its version with any of them", () => {
+    const dir = siteCopy();
+    const built = workerOf(dir);
+    assert.match(built.version, /^[0-9a-f]{16}$/);
+    assert.deepEqual(built.files, cachedFiles(dir));
+    for (const name of PROGRAMS) {
+      for (const file of [`bin/${name}.wasm`, `bin/${name}.asyncify.wasm`]) assert.ok(built.files.includes(file), file);
+    }
+    for (const file of ['index.html', 'app.js', 'style.css', 'manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png', 'LICENSE']) {
+      assert.ok(built.files.includes(file), file);
+    }
+
+    execFileSync(BUILD_SITE, ['--worker', dir]);
+    assert.deepEqual(workerOf(dir), built, 'the same files give the same worker');
+
+    const versions = new Set([built.version]);
+    for (const file of ['bin/ringtest.asyncify.wasm', 'style.css']) {
+      fs.appendFileSync(path.join(dir, file), '\n');
+      execFileSync(BUILD_SITE, ['--worker', dir]);
+      versions.add(workerOf(dir).version);
+    }
+    fs.writeFileSync(path.join(dir, 'extra.txt'), 'more\n');
+    execFileSync(BUILD_SITE, ['--worker', dir]);
+    const more = workerOf(dir);
+    versions.add(more.version);
+    assert.equal(versions.size, 4, 'each change gives a new version');
+    assert.ok(more.files.includes('extra.txt'));
+  });
+
+  test('the whole site holds one classic script and no module scripts', () => {
+    const files = filesOf(SITE_DIR);
+    assert.deepEqual(
+      files.filter((file) => file.endsWith('.mjs') || file.startsWith('vendor/')),
+      [],
+    );
+    assert.deepEqual(files.filter((file) => file.endsWith('.js') && !file.startsWith('bin/')), ['app.js', 'sw.js']);
+    // A module (import, export, a top-level await) does not compile as a
+    // classic script.
+    const app = fs.readFileSync(path.join(SITE_DIR, 'app.js'), 'utf8');
+    assert.doesNotThrow(() => new vm.Script(app, { filename: 'app.js' }));
+    const embeds = files.filter((file) => file.endsWith('.wasm.js'));
+    assert.deepEqual(embeds, PROGRAMS.flatMap((name) => [`bin/${name}.asyncify.wasm.js`, `bin/${name}.wasm.js`]).sort());
+  });
+
+  test('the manifest names the page and its icons, which are what they say', () => {
+    const manifest = JSON.parse(fs.readFileSync(path.join(SITE_DIR, 'manifest.webmanifest'), 'utf8'));
+    assert.equal(manifest.name, 'Console number exercises');
+    assert.ok(manifest.short_name);
+    assert.equal(manifest.start_url, './');
+    assert.equal(manifest.scope, './');
+    assert.equal(manifest.display, 'standalone');
+    assert.match(manifest.theme_color, /^#[0-9a-f]{6}$/i);
+    assert.match(manifest.background_color, /^#[0-9a-f]{6}$/i);
+    const icons = Object.fromEntries(manifest.icons.map((icon) => [icon.src, icon]));
+    assert.deepEqual(icons['icon.svg'], { src: 'icon.svg', sizes: 'any', type: 'image/svg+xml' });
+    for (const size of [192, 512]) {
+      const file = `icon-${size}.png`;
+      assert.equal(icons[file]?.type, 'image/png', file);
+      assert.equal(icons[file].sizes, `${size}x${size}`, file);
+      const png = fs.readFileSync(path.join(SITE_DIR, file));
+      assert.equal(png.toString('latin1', 1, 4), 'PNG', file);
+      assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [size, size], file);
+    }
+  });
+});
+
+describe('in Chromium', () => {
+  let browser;
+  let server; // the site as built
+  before(async () => {
+    server = await serve(SITE_DIR);
+    browser = await launch();
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+  });
+
+  test('every program opens again offline, from the cache, with either engine', async () => {
+    const context = await browser.newContext();
+    try {
+      const first = await newPage(context);
+      await first.goto(`${server.url}?program=ringtest`);
+      await waitForState(first, ['reading']);
+      const caches = await workerCaches(first);
+      const names = Object.keys(caches);
+      assert.equal(names.length, 1, `caches: ${names}`);
+      assert.deepEqual(caches[names[0]], cachedFiles(SITE_DIR));
+      assert.ok(names[0].endsWith(` ${workerOf(SITE_DIR).version}`), names[0]);
+
+      await context.setOffline(true);
+      for (const jspi of [true, false]) {
+        for (const [i, name] of PROGRAMS.entries()) {
+          const page = await newPage(context, { jspi });
+          // The page by either of its names, its query ignored.
+          const address = i % 2 ? `${server.url}index.html?program=${name}` : `${server.url}?program=${name}`;
+          await page.goto(address);
+          await waitForState(page, ['reading']);
+          assert.deepEqual(page.errors, [], `${address}`);
+          await page.close();
+        }
+      }
+      // What the site does not hold is still asked of the network.
+      const missing = await first.evaluate(() => fetch('no-such-file.txt').then(() => 'answered', () => 'failed'));
+      assert.equal(missing, 'failed');
+    } finally {
+      await context.close();
+    }
+  });
+
+  test("a new build's worker replaces the old cache", async () => {
+    const dir = siteCopy();
+    const copy = await serve(dir);
+    const context = await browser.newContext();
+    try {
+      const page = await newPage(context);
+      await page.goto(`${copy.url}?program=ringtest`);
+      await waitForState(page, ['reading']);
+      const [before] = Object.keys(await workerCaches(page));
+      assert.ok(before.endsWith(` ${workerOf(dir).version}`), before);
+
+      fs.appendFileSync(path.join(dir, 'style.css'), '\n/* the next build */\n');
+      execFileSync(BUILD_SITE, ['--worker', dir]);
+      const next = workerOf(dir).version;
+      await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+
+      const end = Date.now() + 15000;
+      let names = [before];
+      while (names.includes(before) && Date.now() < end) {
+        await new Promise((resolve) => setTimeout(resolve, 100));
+        names = Object.keys(await workerCaches(page));
+      }
+      assert.equal(names.length, 1, `caches: ${names}`);
+      assert.ok(names[0].endsWith(` ${next}`), `caches: ${names}`);
+      const style = await page.evaluate(
+        async (name) => (await (await caches.open(name)).match('style.css')).text(),
+        names[0],
+      );
+      assert.match(style, /the next build/);
+      // The page, from the new cache, still runs.
+      const again = await newPage(context);
+      await again.goto(`${copy.url}?program=ringtest`);
+      await waitForState(again, ['reading']);
+      await answerRingtest(again);
+    } finally {
+      await context.close();
+      await copy.stop();
+    }
+  });
+
+  test('is installable, in a profile of its own', async () => {
+    const profile = tempDir('web-profile-');
+    const context = await playwright().chromium.launchPersistentContext(profile, {
+      executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+      headless: true,
+      args: CHROMIUM_ARGS,
+    });
+    try {
+      const page = context.pages()[0] ?? (await context.newPage());
+      await page.goto(`${server.url}?program=ringtest`);
+      await waitForState(page, ['reading']);
+      await workerCaches(page);
+      const cdp = await context.newCDPSession(page);
+      const manifest = await cdp.send('Page.getAppManifest');
+      assert.deepEqual(manifest.errors, []);
+      assert.equal(new URL(manifest.url).pathname, '/manifest.webmanifest');
+      const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+      assert.deepEqual(installabilityErrors, []);
+    } finally {
+      await context.close();
+      fs.rmSync(profile, { recursive: true, force: true });
+    }
+  });
+
+  for (const jspi of [true, false]) {
+    const engine = jspi ? 'JSPI' : 'the Asyncify build';
+    const module = jspi ? 'bin/ringtest.wasm' : 'bin/ringtest.asyncify.wasm';
+
+    test(`opened from disk, ringtest runs from its embed (${engine})`, async () => {
+      const page = await newPage(browser, { jspi });
+      try {
+        await page.addInitScript(RECORD_SCRIPTS);
+        await page.goto(`${pathToFileURL(path.join(SITE_DIR, 'index.html')).href}?program=ringtest`);
+        await waitForState(page, ['reading']);
+        const scripts = await page.evaluate(() => window.scriptsLoaded.map((src) => src.split('/').slice(-2).join('/')));
+        assert.deepEqual(scripts.filter((src) => src.startsWith('bin/')), [`${module}.js`]);
+        await answerRingtest(page);
+      } finally {
+        await page.close();
+      }
+    });
+
+    test(`on a host that types .wasm and .js as octet-stream, ringtest runs (${engine})`, async () => {
+      const context = await browser.newContext();
+      try {
+        const typed = [];
+        await context.route(/\.(wasm|js)$/, async (route) => {
+          const response = await route.fetch();
+          typed.push(new URL(route.request().url()).pathname);
+          await route.fulfill({
+            response,
+            headers: { ...response.headers(), 'content-type': 'application/octet-stream' },
+          });
+        });
+        const page = await newPage(context, { jspi });
+        await page.goto(`${server.url}?program=ringtest`);
+        await waitForState(page, ['reading']);
+        assert.ok(typed.includes('/app.js') && typed.includes(`/${module}`), `routed: ${typed}`);
+        await answerRingtest(page);
+      } finally {
+        await context.close();
+      }
+    });
+  }
+
+  test('from disk, a missing embed shows what is missing', async () => {
+    const dir = siteCopy();
+    fs.rmSync(path.join(dir, 'bin/ringtest.wasm.js'));
+    const page = await newPage(browser);
+    try {
+      await page.goto(`${pathToFileURL(path.join(dir, 'index.html')).href}?program=ringtest`);
+      await waitForState(page, ['failed']);
+      assert.match(await page.textContent('#status'), /bin\/ringtest\.wasm\.js could not be loaded/);
+    } finally {
+      await page.close();
+    }
+  });
+});
