@@ -361,7 +361,9 @@ describe('in Chromium', () => {
     try {
       await page.goto(`${pathToFileURL(path.join(dir, 'index.html')).href}?program=ringtest`);
       await waitForState(page, ['failed']);
-      assert.match(await page.textContent('#status'), /bin\/ringtest\.wasm\.js could not be loaded/);
+      // The page shows the error's message, in its status or on its console.
+      const shown = `${await page.textContent('#status')}\n${await page.textContent('#log')}`;
+      assert.match(shown, /bin\/ringtest\.wasm\.js could not be loaded/);
     } finally {
       await page.close();
     }
