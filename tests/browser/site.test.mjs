@@ -361,9 +361,9 @@ describe('in Chromium', () => {
     try {
       await page.goto(`${pathToFileURL(path.join(dir, 'index.html')).href}?program=ringtest`);
       await waitForState(page, ['failed']);
-      // The page shows the error's message, in its status or on its console.
-      const shown = `${await page.textContent('#status')}\n${await page.textContent('#log')}`;
-      assert.match(shown, /bin\/ringtest\.wasm\.js could not be loaded/);
+      // One sentence in place of the console names the file.
+      assert.match(await page.textContent('#unavailable'), /bin\/ringtest\.wasm\.js could not be loaded/);
+      assert.equal(await page.isVisible('#console'), false);
     } finally {
       await page.close();
     }
