@@ -30,16 +30,16 @@ const hasWebAssembly = typeof WebAssembly === 'object' && typeof WebAssembly.com
 const engine = hasWebAssembly ? engineName() : null;
 const compiled = new Map(); // module name -> promise of its compiled module
 
-// The first program's module, already on its way (index.html's head asks
-// for it before this script arrives); used once, so a retry fetches anew.
+// The first program's module, already on its way (index.html's head
+// fetches and compiles it before this script arrives); used once. Where
+// that failed, the module is loaded anew, as any other is.
 let early = window.consoleFirstModule ?? null;
 
 function compileProgram(name) {
   if (!compiled.has(name)) {
     const url = moduleUrl(`bin/${name}`, engine);
-    const arriving = early?.url === url ? early.response : undefined;
+    const promise = early?.url === url ? early.module.catch(() => compile(url)) : compile(url);
     early = null;
-    const promise = compile(url, arriving);
     promise.catch(() => compiled.delete(name)); // a failed load is tried anew
     compiled.set(name, promise);
   }
@@ -116,6 +116,8 @@ function showField(on) {
 
 // A person's view of the console on a phone: the console in view when a
 // program starts, unless its top is already on the screen's upper half.
+// Asked at the next frame, when the page is laid out anyway: asking at once
+// would lay it out an extra time before the first prompt.
 function bringIntoView() {
   const top = ui.session.getBoundingClientRect().top;
   if (top < 0 || top > window.innerHeight / 2) ui.session.scrollIntoView({ block: 'start' });
@@ -151,7 +153,7 @@ async function start(name, { scroll = false } = {}) {
   view.clear();
   showField(false);
   setState('loading', 'loading');
-  if (scroll) bringIntoView();
+  if (scroll) requestAnimationFrame(bringIntoView);
 
   if (!hasWebAssembly) {
     unavailable(own, w().noWebAssembly);
@@ -196,7 +198,11 @@ async function start(name, { scroll = false } = {}) {
   try {
     setState('running', 'running');
     showField(true);
-    ui.field.focus({ preventScroll: true });
+    // The caret goes into the field at the next frame: focusing lays the
+    // page out, which need not happen before the prompt is written.
+    requestAnimationFrame(() => {
+      if (current() && !ui.field.hidden) ui.field.focus({ preventScroll: true });
+    });
     const status = await run(module, wasi, engine);
     ending = { state: 'exited', status: ['exited', status], line: w().exitedLine(status) };
   } catch (error) {

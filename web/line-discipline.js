@@ -49,9 +49,14 @@ function kept(ch) {
 
 // The text without the last character a person sees as one (a letter and
 // its combining marks, an emoji with its modifiers), as Backspace takes it.
-const graphemes = typeof Intl.Segmenter === 'function' ? new Intl.Segmenter(undefined, { granularity: 'grapheme' }) : null;
+// The segmenter is made at its first use: making one loads the engine's
+// text data, which would delay the page's first prompt.
+let graphemes;
 function withoutLast(text) {
   if (text === '') return text;
+  if (graphemes === undefined) {
+    graphemes = typeof Intl.Segmenter === 'function' ? new Intl.Segmenter(undefined, { granularity: 'grapheme' }) : null;
+  }
   if (graphemes) {
     let last = 0;
     for (const { index } of graphemes.segment(text)) last = index;

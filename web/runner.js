@@ -29,18 +29,16 @@ export function moduleUrl(base, engine) {
   return engine === 'jspi' ? `${base}.wasm` : `${base}.asyncify.wasm`;
 }
 
-// Compiles the module at url. Over http(s) it is fetched (or arriving,
-// the promise of its response, is taken when it was asked for already),
-// and compiled while the bytes arrive where the server names the type (any
+// Compiles the module at url. Over http(s) it is fetched, and compiled while the bytes arrive where the server names the type (any
 // static host works, whatever type it sends). From disk (file://), where
 // the page can fetch nothing, or when the fetch itself fails (no network),
 // the module comes from its embed, the classic script url + '.js'
 // (web/embedded.js).
-export async function compile(url, arriving) {
+export async function compile(url) {
   if (globalThis.location?.protocol === 'file:') return compileBytes(url, await loadEmbedded(url));
   let response;
   try {
-    response = await (arriving ?? fetch(url));
+    response = await fetch(url);
   } catch (error) {
     if (!(error instanceof TypeError) || typeof document === 'undefined') throw error;
     let bytes;
