@@ -158,6 +158,31 @@ async function main() {
       }
       process.stderr.write(`bench-web: round ${round + 1} of ${pairs}\n`);
     }
+    // The page alone: index.html without its scripts, marked at its first
+    // frame, against the first program's static page, in pairs as above.
+    // It shows what the page's own text and style cost before any script.
+    const indexHtml = fs.readFileSync(path.join(site, 'index.html'), 'utf8');
+    const alone = indexHtml
+      .replace(/<script[\s\S]*?<\/script>\n?/g, '')
+      .replace('</body>', "<script>requestAnimationFrame(() => performance.mark('console-ready'));</script>\n</body>");
+    fs.writeFileSync(path.join(site, 'alone.html'), alone);
+    const aloneTimes = [];
+    const aloneRatios = [];
+    for (let round = 0; round < pairs; round++) {
+      const t = {};
+      for (const kind of shuffle(['alone', 'static'])) {
+        t[kind] = (await load(kind === 'alone' ? `${server.url}alone.html` : staticUrl(programs[0]), 'jspi')).ms;
+      }
+      aloneTimes.push(t.alone);
+      aloneRatios.push(t.alone / t.static);
+    }
+    const pageAlone = {
+      against: programs[0],
+      median: quantile(aloneTimes, 0.5),
+      ratio: quantile(aloneRatios, 0.5),
+      ratio_q1: quantile(aloneRatios, 0.25),
+      ratio_q3: quantile(aloneRatios, 0.75),
+    };
     const pages = [];
     for (const name of programs) {
       for (const engine of engines) {
@@ -189,7 +214,7 @@ async function main() {
     });
     const fromDisk = all.filter((f) => f.endsWith('.wasm.js'));
     const whole = { all: kinds(all), offline: kinds(all.filter((f) => !fromDisk.includes(f))), from_disk: kinds(fromDisk) };
-    fs.writeFileSync(outFile, `${JSON.stringify({ chromium: browser.version(), pairs, pages, site: whole }, null, 1)}\n`);
+    fs.writeFileSync(outFile, `${JSON.stringify({ chromium: browser.version(), pairs, pages, page_alone: pageAlone, site: whole }, null, 1)}\n`);
   } finally {
     await browser.close();
     await server.stop();

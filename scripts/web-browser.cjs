@@ -11,11 +11,12 @@ const path = require('node:path');
 
 const ROOT = path.resolve(__dirname, '..');
 
-// playwright-core is web/'s development dependency; `npm ci` brings it when
-// web/node_modules is missing (it downloads no browser).
+// playwright-core and axe-core are web/'s development dependencies; `npm ci`
+// brings them when web/node_modules lacks one (it downloads no browser).
 function playwright() {
   const web = path.join(ROOT, 'web');
-  if (!fs.existsSync(path.join(web, 'node_modules/playwright-core/package.json'))) {
+  const installed = (name) => fs.existsSync(path.join(web, 'node_modules', name, 'package.json'));
+  if (!installed('playwright-core') || !installed('axe-core')) {
     execFileSync('npm', ['ci', '--no-audit', '--no-fund', '--loglevel=error'], { cwd: web, stdio: ['ignore', 2, 2] });
   }
   return createRequire(path.join(web, 'package.json'))('playwright-core');
