@@ -9,7 +9,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { find } from '../transcripts/transcripts.mjs';
-import { SCREENSHOT_DIR, SITE_DIR, launch, openProgram, serve, typeAnswers, waitForEnd } from './support.mjs';
+import { ROOT, SCREENSHOT_DIR, SITE_DIR, launch, openProgram, serve, typeAnswers, waitForEnd } from './support.mjs';
 
 const PHONE = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true };
 
@@ -105,5 +105,31 @@ describe('the picture of a run, drawn from its dialogue', () => {
     await waitForEnd(page);
     assert.equal(await pictureOf(page), null);
     await page.close();
+  });
+
+  test("a picture follows the page's dark scheme, prints black, and axe-core finds no serious fault in it", async () => {
+    const colours = {};
+    for (const scheme of ['light', 'dark']) {
+      const page = await openProgram(browser, server.url, 'ringtest', { colorScheme: scheme });
+      await typeAnswers(page, ['0.3', '0.4', '']);
+      await waitForEnd(page);
+      await pictureOf(page);
+      // The lightness of the picture's lines and text (its currentColor).
+      colours[scheme] = await page.$eval('#picture svg', (svg) => {
+        const [r, g, b] = getComputedStyle(svg).color.match(/\d+/g).map(Number);
+        return (r + g + b) / 3;
+      });
+      if (scheme === 'dark') {
+        // On paper, black on white whatever the scheme.
+        await page.emulateMedia({ media: 'print' });
+        assert.equal(await page.$eval('#picture svg', (svg) => getComputedStyle(svg).color), 'rgb(0, 0, 0)');
+        await page.emulateMedia({ media: 'screen' });
+        await page.addScriptTag({ path: path.join(ROOT, 'web/node_modules/axe-core/axe.min.js') });
+        const found = await page.evaluate(async () => (await globalThis.axe.run(document, { resultTypes: ['violations'] })).violations);
+        assert.deepEqual(found.filter((v) => v.impact === 'serious' || v.impact === 'critical').map((v) => v.id), []);
+      }
+      await page.close();
+    }
+    assert.ok(colours.light < 100 && colours.dark > 155, JSON.stringify(colours));
   });
 });
