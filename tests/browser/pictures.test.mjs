@@ -11,7 +11,8 @@ import { after, before, describe, test } from 'node:test';
 import { find } from '../transcripts/transcripts.mjs';
 import { ROOT, SCREENSHOT_DIR, SITE_DIR, launch, openProgram, serve, typeAnswers, waitForEnd } from './support.mjs';
 
-const PHONE = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true };
+// The narrowest phone the page is made for.
+const PHONE = { viewport: { width: 320, height: 640 }, isMobile: true, hasTouch: true };
 
 // [name, program, answers, the description's words (a RegExp) or null for
 //  no picture, marks the picture must hold, marks it must not]
