@@ -46,14 +46,15 @@ foreach(program ${PROGRAMS})
 endforeach()
 
 # The page's files, with what they are made from: app.js is web/app.js with
-# the modules it imports, bundled; the PNG icons are drawn from icon.svg.
+# the modules it imports, bundled, and pictures.js web/pictures.js; the PNG
+# icons are drawn from icon.svg.
 # The step also removes what the site no longer holds, so it runs again when
 # programs.txt changes.
 file(GLOB page_scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.js)
 list(REMOVE_ITEM page_scripts ${CMAKE_SOURCE_DIR}/web/sw.js)
 file(GLOB page_styles CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.css)
 set(page_outputs)
-foreach(name index.html app.js manifest.webmanifest icon.svg icon-192.png icon-512.png LICENSE)
+foreach(name index.html app.js pictures.js manifest.webmanifest icon.svg icon-192.png icon-512.png LICENSE)
   list(APPEND page_outputs ${site_dir}/${name})
 endforeach()
 foreach(source ${page_styles})

@@ -24,6 +24,7 @@ const ui = {
   field: document.getElementById('answer'),
   report: document.getElementById('report'),
   unavailable: document.getElementById('unavailable'),
+  picture: document.getElementById('picture'),
 };
 
 const hasWebAssembly = typeof WebAssembly === 'object' && typeof WebAssembly.compile === 'function';
@@ -105,6 +106,42 @@ function markShown(state, own) {
 function afterFirstPrompt() {
   const later = window.requestIdleCallback ?? ((task) => setTimeout(task, 200));
   later(() => registerOffline());
+  loadPictures().catch(() => {});
+}
+
+// The pictures' script (pictures.js, a classic script that defines
+// consolePictures), loaded once, after the first prompt: it never counts
+// in what the page loads before it.
+let pictures = null;
+function loadPictures() {
+  pictures ??= new Promise((resolve, reject) => {
+    const script = document.createElement('script');
+    script.src = 'pictures.js';
+    script.async = true;
+    script.onload = () => (window.consolePictures ? resolve(window.consolePictures) : reject(new Error('pictures.js defined nothing')));
+    script.onerror = () => {
+      pictures = null; // tried again after the next run
+      reject(new Error('pictures.js could not be loaded'));
+    };
+    document.head.append(script);
+  });
+  return pictures;
+}
+
+// The picture of a run that has ended, beside the console (below it on a
+// narrow screen); none for a run with nothing to draw.
+async function drawPicture(own) {
+  let drawn = null;
+  try {
+    const { picture } = await loadPictures();
+    drawn = picture({ program: own.name, input: own.input, output: own.output, report: own.report }, language());
+  } catch {
+    drawn = null; // no picture is no worse than before
+  }
+  if (session !== own) return;
+  ui.picture.innerHTML = drawn ? drawn.svg : '';
+  ui.picture.hidden = !drawn;
+  ui.session.dataset.picture = drawn ? 'shown' : 'none';
 }
 
 // The field takes keys only while a program runs.
@@ -135,7 +172,9 @@ function unavailable(own, sentence) {
 
 async function start(name, { scroll = false } = {}) {
   if (session?.discipline) session.discipline.cancel(new Cancelled());
-  const own = { name, discipline: null, report: '' };
+  // input: what the program read; output, report: what it wrote on
+  // standard output and standard error; all as text, for its picture.
+  const own = { name, discipline: null, input: '', output: '', report: '' };
   session = own;
   const current = () => session === own;
   const w = words;
@@ -150,6 +189,9 @@ async function start(name, { scroll = false } = {}) {
   ui.console.hidden = false;
   ui.unavailable.hidden = true;
   ui.report.textContent = '';
+  ui.picture.hidden = true;
+  ui.picture.textContent = '';
+  delete ui.session.dataset.picture;
   view.clear();
   showField(false);
   setState('loading', 'loading');
@@ -170,7 +212,9 @@ async function start(name, { scroll = false } = {}) {
     const text = decoders[fd].decode(bytes, { stream: true });
     view.write(text, fd === 2 ? 'err' : 'out');
     if (fd === 2) own.report += text;
+    else own.output += text;
   };
+  const readDecoder = new TextDecoder();
   const read = (max) => {
     if (current()) {
       const pause = view.atLineStart;
@@ -181,7 +225,10 @@ async function start(name, { scroll = false } = {}) {
       if (document.activeElement === ui.field) ui.field.scrollIntoView({ block: 'nearest' });
       markShown('reading', own);
     }
-    return own.discipline.read(max);
+    return own.discipline.read(max).then((bytes) => {
+      own.input += readDecoder.decode(bytes, { stream: true });
+      return bytes;
+    });
   };
   const wasi = new WasiTerminal({ args: [`${name}.wasm`], read, write });
 
@@ -221,7 +268,10 @@ async function start(name, { scroll = false } = {}) {
   // What is left of a character cut short shows as U+FFFD.
   const rest1 = decoders[1].decode();
   const rest2 = decoders[2].decode();
-  if (rest1) view.write(rest1);
+  if (rest1) {
+    view.write(rest1);
+    own.output += rest1;
+  }
   if (rest2) {
     view.write(rest2, 'err');
     own.report += rest2;
@@ -233,6 +283,7 @@ async function start(name, { scroll = false } = {}) {
   ui.again.disabled = false;
   if (focused || document.activeElement === document.body || !document.activeElement) ui.again.focus();
   markShown(ending.state, own);
+  drawPicture(own);
 }
 
 function show(name, options) {

@@ -266,6 +266,7 @@ describe('accessibility (axe-core)', () => {
 
   for (const [device, options] of [
     ['desktop', {}],
+    ['desktop, dark scheme', { colorScheme: 'dark' }],
     ['phone', PHONE],
     ['phone, Russian', { ...PHONE, locale: 'ru-RU' }],
   ]) {

@@ -168,17 +168,19 @@ describe('the build', () => {
     assert.ok(more.files.includes('extra.txt'));
   });
 
-  test('the whole site holds one classic script and no module scripts', () => {
+  test('the whole site holds classic scripts only: the page, its pictures, the worker', () => {
     const files = filesOf(SITE_DIR);
     assert.deepEqual(
       files.filter((file) => file.endsWith('.mjs') || file.startsWith('vendor/')),
       [],
     );
-    assert.deepEqual(files.filter((file) => file.endsWith('.js') && !file.startsWith('bin/')), ['app.js', 'sw.js']);
+    assert.deepEqual(files.filter((file) => file.endsWith('.js') && !file.startsWith('bin/')), ['app.js', 'pictures.js', 'sw.js']);
     // A module (import, export, a top-level await) does not compile as a
     // classic script.
-    const app = fs.readFileSync(path.join(SITE_DIR, 'app.js'), 'utf8');
-    assert.doesNotThrow(() => new vm.Script(app, { filename: 'app.js' }));
+    for (const script of ['app.js', 'pictures.js']) {
+      const code = fs.readFileSync(path.join(SITE_DIR, script), 'utf8');
+      assert.doesNotThrow(() => new vm.Script(code, { filename: script }));
+    }
     const embeds = files.filter((file) => file.endsWith('.wasm.js'));
     assert.deepEqual(embeds, PROGRAMS.flatMap((name) => [`bin/${name}.asyncify.wasm.js`, `bin/${name}.wasm.js`]).sort());
   });
