@@ -67,7 +67,7 @@ function drawWords() {
   const w = words();
   const lang = language();
   ui.engine.textContent = engine === 'jspi' ? w.engineJspi : engine ? w.engineAsyncify : '';
-  ui.log.setAttribute('aria-label', w.title);
+  ui.log.setAttribute('aria-label', w.log);
   ui.field.setAttribute('aria-label', w.field);
   document.title = session ? w.programTitle(session.name) : w.title;
   if (session) ui.line.textContent = programLine(ui.picker, session.name, lang);

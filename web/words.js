@@ -12,6 +12,7 @@ export const STORAGE_KEY = 'console-exercises-language';
 const WORDS = {
   en: {
     title: 'Console number exercises',
+    log: 'Dialogue',
     programTitle: (name) => `${name} — console number exercises`,
     loading: 'Loading…',
     running: 'Running',
@@ -34,6 +35,7 @@ const WORDS = {
   },
   ru: {
     title: 'Консольные упражнения с числами',
+    log: 'Диалог',
     programTitle: (name) => `${name} — консольные упражнения с числами`,
     loading: 'Загрузка…',
     running: 'Работает',
