@@ -219,7 +219,7 @@ describe('in Chromium', () => {
     await server?.stop();
   });
 
-  test('every program opens again offline, from the cache, with either engine', async () => {
+  test('every program opens again offline, from the cache, with either engine, and draws its picture', async () => {
     const context = await browser.newContext();
     try {
       const first = await newPage(context);
@@ -243,6 +243,14 @@ describe('in Chromium', () => {
           await page.close();
         }
       }
+      // A run offline ends with its picture too, from the cached script.
+      const answered = await newPage(context);
+      await answered.goto(`${server.url}?program=ringtest`);
+      await waitForState(answered, ['reading']);
+      await answerRingtest(answered);
+      await answered.waitForFunction(() => document.getElementById('session').dataset.picture === 'shown');
+      assert.match(await answered.textContent('#picture svg > desc'), /^Point A \(0\.3, 0\.4\) lies inside the ring/);
+      await answered.close();
       // What the site does not hold is still asked of the network.
       const missing = await first.evaluate(() => fetch('no-such-file.txt').then(() => 'answered', () => 'failed'));
       assert.equal(missing, 'failed');
