@@ -50,7 +50,7 @@ endforeach()
 # icons are drawn from icon.svg.
 # The step also removes what the site no longer holds, so it runs again when
 # programs.txt changes.
-file(GLOB page_scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.js)
+file(GLOB page_scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.js ${CMAKE_SOURCE_DIR}/web/pictures/*.js)
 list(REMOVE_ITEM page_scripts ${CMAKE_SOURCE_DIR}/web/sw.js)
 file(GLOB page_styles CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.css)
 set(page_outputs)

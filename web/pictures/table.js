@@ -1,0 +1,37 @@
+// abstable's picture: the table's points, as the program printed them, on
+// the V of y = |x + 3|.
+import { fixed, plane, text } from './svg.js';
+
+const WORDS = {
+  en: {
+    title: 'abstable: the table of y = |x + 3|',
+    table: (n, first, last) =>
+      `The table's ${n} points, from ${first} to ${last}, lie on the V of y = |x + 3|, its vertex at x = −3.`,
+  },
+  ru: {
+    title: 'abstable: таблица y = |x + 3|',
+    table: (n, first, last) =>
+      `${n} точек таблицы, от ${first} до ${last}, лежат на «галочке» y = |x + 3| с вершиной в x = −3.`,
+  },
+};
+
+export function table(run, lang) {
+  const w = WORDS[lang];
+  const rows = [...run.output.replace(/\r/g, '').matchAll(/^\s*(-?\d+\.\d+)\s*\|\s*(-?\d+\.\d+)\s*$/gm)].map((m) => ({
+    xText: m[1],
+    yText: m[2],
+    x: Number(m[1]),
+    y: Number(m[2]),
+  }));
+  if (rows.length === 0) return null;
+  const p = plane({ x0: -11, x1: 11, y0: -1, y1: 15, left: 24, top: 10, width: 300, height: 200 });
+  let body = p.axes([-10, -5, 5, 10], [5, 10, 15].filter((t) => t < 15));
+  body += `<polyline class="curve" points="${[-11, -3, 11].map((x) => `${fixed(p.px(x))},${fixed(p.py(Math.abs(x + 3)))}`).join(' ')}"/>`;
+  for (const r of rows) {
+    if (p.inside(r.x, r.y)) body += `<circle cx="${fixed(p.px(r.x))}" cy="${fixed(p.py(r.y))}" r="4" class="point"/>`;
+  }
+  body += text(p.px(-3), p.py(0) - 22, 'x = −3', 'label', 'middle');
+  const pair = (r) => `(${r.xText}, ${r.yText})`;
+  const desc = w.table(rows.length, pair(rows[0]), pair(rows[rows.length - 1]));
+  return { kind: 'abstable', width: 336, height: 230, title: w.title, desc, body };
+}
