@@ -4,8 +4,10 @@
 # disk, offline once visited, and installable as an app: the page with its
 # one bundled script and its style, the manifest and icons, the service
 # worker, each program as NAME.wasm with its Asyncify build for browsers
-# without WebAssembly's promise integration, each module's embed (a script
-# that carries it in base64, for file://), and the project's licence.
+# without WebAssembly's promise integration, typeshow's stores as
+# stores.wasm (the bytes its picture draws, stores/), each module's embed (a
+# script that carries it in base64, for file://), and the project's
+# licence.
 #
 # The build keeps the site in build/wasi/site up to date, one step per
 # output, each run only when what it reads has changed: a program's
@@ -44,6 +46,22 @@ foreach(program ${PROGRAMS})
     list(APPEND site_outputs ${file}.js)
   endforeach()
 endforeach()
+
+# typeshow's stores (stores/, the target stores_module): a module the page
+# calls between runs, never one that waits for input, so it needs no
+# Asyncify build.
+set(stores_module ${site_dir}/bin/stores.wasm)
+add_custom_command(OUTPUT ${stores_module}
+  COMMAND ${build_site} --strip $<TARGET_FILE:stores_module> ${stores_module}
+  DEPENDS stores_module ${build_site}
+  COMMENT "Site: bin/stores.wasm"
+  VERBATIM)
+add_custom_command(OUTPUT ${stores_module}.js
+  COMMAND ${build_site} --embed ${stores_module} ${stores_module}.js
+  DEPENDS ${stores_module} ${build_site}
+  COMMENT "Site: bin/stores.wasm.js"
+  VERBATIM)
+list(APPEND site_outputs ${stores_module} ${stores_module}.js)
 
 # The page's files, with what they are made from: app.js is web/app.js with
 # the modules it imports, bundled, and pictures.js web/pictures.js; the PNG

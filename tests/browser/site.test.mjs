@@ -182,7 +182,10 @@ describe('the build', () => {
       assert.doesNotThrow(() => new vm.Script(code, { filename: script }));
     }
     const embeds = files.filter((file) => file.endsWith('.wasm.js'));
-    assert.deepEqual(embeds, PROGRAMS.flatMap((name) => [`bin/${name}.asyncify.wasm.js`, `bin/${name}.wasm.js`]).sort());
+    assert.deepEqual(
+      embeds,
+      [...PROGRAMS.flatMap((name) => [`bin/${name}.asyncify.wasm.js`, `bin/${name}.wasm.js`]), 'bin/stores.wasm.js'].sort(),
+    );
   });
 
   test('the manifest names the page and its icons, which are what they say', () => {
