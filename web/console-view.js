@@ -10,7 +10,6 @@
 // show a control character, and the line it stands for is sent with 0x1A.
 export const SUB_PICTURE = '\u241a';
 
-export const toField = (line) => line.replaceAll('\x1a', SUB_PICTURE);
 export const fromField = (text) => text.replaceAll(SUB_PICTURE, '\x1a');
 
 export class ConsoleView {
@@ -18,34 +17,29 @@ export class ConsoleView {
   constructor(log, field) {
     this.log = log;
     this.field = field;
-    this.tail = ''; // the text after the last line end: the prompt, when one waits
+    this.atLineStart = true; // whether the text so far ends a line (or is empty)
     this.sizes = typeof CSS === 'object' && CSS.supports?.('field-sizing', 'content');
     field.addEventListener('input', () => this.fit());
   }
 
   clear() {
     this.log.textContent = '';
-    this.tail = '';
-    this.setLine('');
-  }
-
-  // Whether the text so far ends a line (or is empty): a read there waits
-  // for a bare Enter, not an answer to a prompt.
-  get atLineStart() {
-    return this.tail === '';
+    this.atLineStart = true;
+    this.field.value = '';
+    this.fit();
   }
 
   // Adds text of a kind: 'out' (the program's standard output and the
-  // echoed lines), 'err' (standard error), 'note' (the page's own line on
-  // how the run ended).
+  // echoed lines) or 'err' (standard error).
   write(text, kind = 'out') {
     const flat = text.replaceAll('\r', '');
     if (flat === '') return;
     const last = this.log.lastChild;
-    if (kind === 'out') {
-      if (last && last.nodeType === Node.TEXT_NODE) last.appendData(flat);
-      else this.log.append(flat);
-    } else if (last && last.nodeType === Node.ELEMENT_NODE && last.className === kind) {
+    if (kind === 'out' && last?.nodeType === Node.TEXT_NODE) {
+      last.appendData(flat);
+    } else if (kind === 'out') {
+      this.log.append(flat);
+    } else if (last?.nodeType === Node.ELEMENT_NODE && last.className === kind) {
       last.append(flat);
     } else {
       const span = document.createElement('span');
@@ -53,14 +47,17 @@ export class ConsoleView {
       span.textContent = flat;
       this.log.append(span);
     }
-    const end = flat.lastIndexOf('\n');
-    this.tail = end < 0 ? this.tail + flat : flat.slice(end + 1);
+    this.atLineStart = flat.endsWith('\n');
   }
 
-  // The field shows a line (as the discipline holds it), the caret at its end.
-  setLine(line) {
-    this.field.value = toField(line);
-    this.fit();
+  // A line of the page's own after what the program wrote (how the run
+  // ended), on a line of its own: the element to put its words in.
+  note() {
+    if (!this.atLineStart) this.write('\n');
+    const span = document.createElement('span');
+    span.className = 'note';
+    this.log.append(span);
+    return span;
   }
 
   // Where the browser cannot size a field to its text, the page does: the

@@ -58,7 +58,12 @@ export function loadEmbedded(url) {
   loading.set(key, load);
   element.src = script;
   element.async = true;
-  element.onerror = () => load.reject(new Error(`${url}: its embed ${script} could not be loaded`));
+  element.onerror = () => {
+    const error = new Error(`${url}: its embed ${script} could not be loaded`);
+    error.file = script;
+    error.missing = true;
+    load.reject(error);
+  };
   // A classic script runs before its load event: by then the module has
   // arrived, unless the script was not this module's embed.
   element.onload = () => load.reject(new Error(`${url}: ${script} delivered no module`));

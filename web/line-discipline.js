@@ -1,29 +1,24 @@
-// A console's cooked line editing between the keyboard and a program's
-// standard input, as a terminal's line discipline does it:
+// A console's cooked mode between the page's answer field and a program's
+// standard input. The line being typed lives in the field alone, where the
+// browser edits it (characters, Backspace, the caret, selection, an input
+// method, a touch keyboard); the discipline takes whole lines from it:
 //
-// - the line being edited is one string, as typed; the page shows it in a
-//   text field, where the browser does the editing itself (characters,
-//   Backspace, the caret, selection, an input method, a touch keyboard),
-//   and tells the discipline each change with edit();
-// - Enter (CR or LF) hands the line with LF to the program;
-// - Ctrl-D on an empty line is end of input (a read of no bytes); on a
-//   non-empty line it hands what is typed, without LF;
-// - Ctrl-Z is the byte 0x1A in the line, shown as ^Z;
-// - Ctrl-C interrupts the program;
-// - Backspace and Ctrl-U in text that arrives whole (a paste) take back a
-//   character and the line; escape sequences and other control characters
-//   are dropped.
+// - enter(line): Enter hands the line with LF;
+// - end(line): Ctrl-D hands the line without LF, or, on an empty line, end
+//   of input (a read of no bytes);
+// - interrupt(line): Ctrl-C interrupts the program;
+// - paste(text): a pasted block hands each of its lines as Enter would and
+//   gives back the text after its last line end, for the field.
 //
-// A handed line is echoed: its text, in caret notation for control
-// characters, then CR LF when Enter ended it. A read gets at most one line,
-// and never more than it asks for: the rest stays for the next read. Lines
-// handed while the program is not reading (a pasted block, keys pressed
-// ahead) wait unseen and are echoed when a read takes them, so the console
-// shows each line after the prompt it answers, as if it were typed there.
+// A line keeps the byte 0x1A (Ctrl-Z) and Tab; other control characters
+// cannot stand in a line and are left out. A handed line is echoed: its
+// text, control characters in caret notation (0x1A as ^Z), then CR LF when
+// Enter ended it. A read gets at most one line, and never more than it asks
+// for: the rest stays for the next read. Lines handed while the program is
+// not reading (a pasted block, lines typed ahead) wait unseen and are
+// echoed when a read takes them, so the console shows each line after the
+// prompt it answers, as if it were typed there.
 
-const ESC = '\x1b';
-const SUB = '\x1a'; // Ctrl-Z
-const TAB = '\t';
 const encoder = new TextEncoder();
 
 export class Interrupted extends Error {
@@ -33,115 +28,44 @@ export class Interrupted extends Error {
   }
 }
 
-// How a character of a line is shown: control characters in caret
-// notation (0x1A as ^Z), others as themselves.
+// How a line's characters are shown: control characters in caret notation
+// (0x1A as ^Z, Tab as ^I), others as themselves.
 export function shown(text) {
   return text.replace(/[\x00-\x1f\x7f]/g, (ch) => (ch === '\x7f' ? '^?' : `^${String.fromCharCode(ch.charCodeAt(0) + 0x40)}`));
 }
 
-// Whether a character may stand in a line: of the control characters only
-// Ctrl-Z and Tab do (the C1 controls neither).
-function kept(ch) {
-  const cp = ch.codePointAt(0);
-  if (ch === SUB || ch === TAB) return true;
-  return !(cp < 0x20 || cp === 0x7f || (cp >= 0x80 && cp < 0xa0));
-}
-
-// The text without the last character a person sees as one (a letter and
-// its combining marks, an emoji with its modifiers), as Backspace takes it.
-// The segmenter is made at its first use: making one loads the engine's
-// text data, which would delay the page's first prompt.
-let graphemes;
-function withoutLast(text) {
-  if (text === '') return text;
-  if (graphemes === undefined) {
-    graphemes = typeof Intl.Segmenter === 'function' ? new Intl.Segmenter(undefined, { granularity: 'grapheme' }) : null;
-  }
-  if (graphemes) {
-    let last = 0;
-    for (const { index } of graphemes.segment(text)) last = index;
-    return text.slice(0, last);
-  }
-  return Array.from(text).slice(0, -1).join('');
+// The line without the characters that cannot stand in it: the C0 and C1
+// controls and DEL, but Ctrl-Z and Tab.
+export function lineText(text) {
+  return text.replace(/[\x00-\x08\x0a-\x19\x1b-\x1f\x7f-\x9f]/g, '');
 }
 
 export class LineDiscipline {
   // echo(text): adds text to the console.
-  // showLine(text): the line being edited changed other than by edit()
-  //   (Ctrl-U, a paste, a line handed): the page shows text in its field.
-  constructor(echo, showLine = () => {}) {
+  constructor(echo) {
     this.echo = echo;
-    this.showLine = showLine;
-    this.line = ''; // the line being edited, as typed
     this.queue = []; // handed lines: { bytes, offset, display, shown }, or { interrupt }
     this.waiter = null; // the pending read: { max, resolve, reject }
-    this.lastWasCR = false;
   }
 
-  // Whether the program waits for input now.
-  get reading() {
-    return this.waiter !== null;
+  enter(line) {
+    this.hand(lineText(line), true);
   }
 
-  // The page's field now holds text: the line being edited, whatever the
-  // browser did to it. Characters a line cannot hold are left out.
-  edit(text) {
-    this.line = Array.from(text).filter(kept).join('');
-    this.lastWasCR = false;
+  end(line) {
+    this.hand(lineText(line), false);
   }
 
-  // Keys or text that arrive whole (a paste), each character as a key.
-  // An escape sequence never spans two inputs: one cut short by the end of
-  // the input is the Escape key itself, dropped like the rest.
-  input(data) {
-    const before = this.line;
-    const chars = Array.from(data);
-    for (let i = 0; i < chars.length; i++) {
-      const ch = chars[i];
-      if (ch === ESC) {
-        i = escapeEnd(chars, i);
-        this.lastWasCR = false;
-        continue;
-      }
-      // CR LF is one line end, whichever way it came.
-      if (ch === '\n' && this.lastWasCR) {
-        this.lastWasCR = false;
-        continue;
-      }
-      this.lastWasCR = ch === '\r';
-      this.key(ch);
-    }
-    if (this.line !== before) this.showLine(this.line);
+  // Hands each line of a pasted text that a line end closes (LF, CR LF or
+  // CR), as Enter would; returns the rest, after the last line end.
+  paste(text) {
+    const lines = text.split(/\r\n|\r|\n/);
+    const rest = lines.pop();
+    for (const line of lines) this.enter(line);
+    return rest;
   }
 
-  key(ch) {
-    switch (ch) {
-      case '\r':
-      case '\n':
-        this.hand(true);
-        return;
-      case '\x04':
-        this.hand(false);
-        return;
-      case '\x7f':
-      case '\b':
-        this.line = withoutLast(this.line);
-        return;
-      case '\x15':
-        this.line = '';
-        return;
-      case '\x03':
-        this.interrupt();
-        return;
-      default:
-        if (kept(ch)) this.line += ch;
-    }
-  }
-
-  // Ends the edited line: with LF (Enter), or without (Ctrl-D). Ctrl-D on
-  // an empty line hands end of input.
-  hand(withLineEnd) {
-    const text = this.line;
+  hand(text, withLineEnd) {
     const item =
       !withLineEnd && text === ''
         ? { bytes: new Uint8Array(0), offset: 0, display: '', shown: false }
@@ -151,16 +75,14 @@ export class LineDiscipline {
             display: shown(text) + (withLineEnd ? '\r\n' : ''),
             shown: false,
           };
-    this.line = '';
     this.queue.push(item);
     this.deliver();
   }
 
   // Ctrl-C: the line so far and ^C are echoed, what waits is dropped, and
   // the pending read (or the next one) fails so the run ends.
-  interrupt() {
-    this.echo(`${shown(this.line)}^C\r\n`);
-    this.line = '';
+  interrupt(line) {
+    this.echo(`${shown(lineText(line))}^C\r\n`);
     this.queue = [{ interrupt: true }];
     this.deliver();
   }
@@ -197,24 +119,11 @@ export class LineDiscipline {
       item.shown = true;
     }
     const end = Math.min(item.bytes.length, item.offset + waiter.max);
-    const bytes = item.bytes.slice(item.offset, end);
+    // A view, not a copy: a long line is handed in many reads, and each
+    // read's bytes are copied into the module's memory at once.
+    const bytes = item.bytes.subarray(item.offset, end);
     item.offset = end;
     if (item.offset >= item.bytes.length) this.queue.shift();
     waiter.resolve(bytes);
   }
-}
-
-// The index of the last character of the escape sequence that starts at i
-// (the last index of the input if it ends inside it). CSI (ESC [) and SS3
-// (ESC O) sequences end at a character from @ to ~; ESC and one other
-// character is a sequence of two.
-function escapeEnd(chars, i) {
-  if (i + 1 >= chars.length) return i;
-  const kind = chars[i + 1];
-  if (kind !== '[' && kind !== 'O') return i + 1;
-  for (let j = i + 2; j < chars.length; j++) {
-    const c = chars[j].codePointAt(0);
-    if (c >= 0x40 && c <= 0x7e) return j;
-  }
-  return chars.length - 1;
 }

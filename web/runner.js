@@ -1,5 +1,6 @@
-// Runs a WASI command module whose fd_read waits for the terminal. The
-// module cannot wait by itself, so one of two engines suspends it:
+// Runs a WASI command module whose fd_read waits for the person at the
+// page. The module cannot wait by itself, so one of two engines (engine.js)
+// suspends it:
 //
 // - JSPI: fd_read is imported as WebAssembly.Suspending and _start is
 //   called through WebAssembly.promising; the engine suspends the module's
@@ -11,29 +12,27 @@
 //   The module reserves the area itself, in its own data, and names it by
 //   two exports (asyncify_save_area, asyncify_save_area_size).
 //
-// The engine is chosen by feature detection.
-
 import { loadEmbedded } from './embedded.js';
 import { ProcessExit } from './wasi.js';
 
-export function hasJspi() {
-  return typeof WebAssembly.Suspending === 'function' && typeof WebAssembly.promising === 'function';
+// Why a module could not be had: `file` is the file that failed (the module,
+// or its embed from disk), `missing` says the site has no such file (a 404,
+// or an embed that does not load from disk), as opposed to a network that
+// failed or bytes that are no module.
+export class LoadError extends Error {
+  constructor(message, { file, missing = false }) {
+    super(message);
+    this.name = 'LoadError';
+    this.file = file;
+    this.missing = missing;
+  }
 }
 
-export function engineName() {
-  return hasJspi() ? 'jspi' : 'asyncify';
-}
-
-// The file of a program for the engine in use.
-export function moduleUrl(base, engine) {
-  return engine === 'jspi' ? `${base}.wasm` : `${base}.asyncify.wasm`;
-}
-
-// Compiles the module at url. Over http(s) it is fetched, and compiled while the bytes arrive where the server names the type (any
-// static host works, whatever type it sends). From disk (file://), where
-// the page can fetch nothing, or when the fetch itself fails (no network),
-// the module comes from its embed, the classic script url + '.js'
-// (web/embedded.js).
+// Compiles the module at url. Over http(s) it is fetched, and compiled
+// while the bytes arrive where the server names the type (any static host
+// works, whatever type it sends). From disk (file://), where the page can
+// fetch nothing, or when the fetch itself fails (no network), the module
+// comes from its embed, the classic script url + '.js' (web/embedded.js).
 export async function compile(url) {
   if (globalThis.location?.protocol === 'file:') return compileBytes(url, await loadEmbedded(url));
   let response;
@@ -45,11 +44,15 @@ export async function compile(url) {
     try {
       bytes = await loadEmbedded(url);
     } catch (embedError) {
-      throw new Error(`${url} could not be fetched (${error.message}) nor loaded from its embed (${embedError.message})`);
+      throw new LoadError(`${url} could not be fetched (${error.message}) nor loaded from its embed (${embedError.message})`, {
+        file: url,
+      });
     }
     return compileBytes(url, bytes);
   }
-  if (!response.ok) throw new Error(`${url}: ${response.status} ${response.statusText}`);
+  if (!response.ok) {
+    throw new LoadError(`${url}: ${response.status} ${response.statusText}`, { file: url, missing: response.status === 404 });
+  }
   const type = response.headers.get('content-type') || '';
   if (typeof WebAssembly.compileStreaming === 'function' && type.startsWith('application/wasm')) {
     return WebAssembly.compileStreaming(response);
@@ -61,7 +64,7 @@ async function compileBytes(url, bytes) {
   try {
     return await WebAssembly.compile(bytes);
   } catch (error) {
-    throw new Error(`${url}: not a WebAssembly module this browser can compile (${error.message})`);
+    throw new LoadError(`${url}: not a WebAssembly module this browser can compile (${error.message})`, { file: url });
   }
 }
 

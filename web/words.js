@@ -1,17 +1,18 @@
-// The page's own words that the script writes, in English and Russian. The
-// words that stand in index.html are there in both languages (elements
+// The page's own words that its script writes, in English and Russian.
+// The words that stand in index.html are there in both languages (elements
 // with lang="en" and lang="ru", one of each pair shown); the dialogues are
-// the programs' own bytes and never change. The language is chosen once,
-// before the page is drawn, by the script in index.html's head: the one a
-// person picked on the page (remembered in localStorage), else the first of
-// the browser's languages that is English or Russian, else English.
+// the programs' own bytes and never change. Numbers in the words are
+// written as the programs read them, with a point, in both languages.
+import { TITLES, language } from './language.js';
 
-export const LANGUAGES = ['en', 'ru'];
-export const STORAGE_KEY = 'console-exercises-language';
+// Names joined for a sentence: "a, b and c".
+function list(names, and) {
+  return names.length < 2 ? names.join('') : `${names.slice(0, -1).join(', ')} ${and} ${names[names.length - 1]}`;
+}
 
 const WORDS = {
   en: {
-    title: 'Console number exercises',
+    title: TITLES.en,
     log: 'Dialogue',
     programTitle: (name) => `${name} — console number exercises`,
     loading: 'Loading…',
@@ -20,6 +21,7 @@ const WORDS = {
     pause: 'The program waits for Enter, which ends it',
     pauseHint: 'Enter ends the program',
     field: 'Answer',
+    fieldAt: (prompt) => `Answer to ${prompt}`,
     exited: (status) => `Exit status ${status}`,
     exitedLine: (status) => `[exit status ${status}]`,
     stopped: 'Stopped by Ctrl-C',
@@ -29,12 +31,16 @@ const WORDS = {
     trap: (message) => `trap: ${message}`,
     report: 'Report on standard error:',
     noWebAssembly: 'This browser cannot run the programs: it has no WebAssembly.',
-    notLoaded: (name, cause) => `${name} could not be loaded (${cause}); reload the page to try again.`,
-    engineJspi: 'Waiting for input: JavaScript Promise Integration.',
-    engineAsyncify: 'Waiting for input: the Asyncify build (this browser has no JavaScript Promise Integration).',
+    notLoaded: (name, cause) => `${name} could not be loaded (${cause}). Press Run again to try again.`,
+    missingFile: (name, file) =>
+      `${name} cannot run: the site's folder has no file ${file}. Put the whole site back (unpack the zip again, or build it with ./run web) and reload the page.`,
+    unknownProgram: (name, programs) => `There is no program “${name}” here. The programs are ${list(programs, 'and')}.`,
+    engineJspi: 'This browser pauses a program for its input with JavaScript Promise Integration, and runs each program as it is built.',
+    engineAsyncify:
+      'This browser has no JavaScript Promise Integration, so the page runs each program’s Asyncify build, which saves and restores its own stack while it waits for input.',
   },
   ru: {
-    title: 'Консольные упражнения с числами',
+    title: TITLES.ru,
     log: 'Диалог',
     programTitle: (name) => `${name} — консольные упражнения с числами`,
     loading: 'Загрузка…',
@@ -43,6 +49,7 @@ const WORDS = {
     pause: 'Программа ждёт нажатия Enter, которое её завершит',
     pauseHint: 'Enter завершит программу',
     field: 'Ответ',
+    fieldAt: (prompt) => `Ответ на ${prompt}`,
     exited: (status) => `Код завершения ${status}`,
     exitedLine: (status) => `[код завершения ${status}]`,
     stopped: 'Остановлена по Ctrl-C',
@@ -52,33 +59,19 @@ const WORDS = {
     trap: (message) => `ловушка: ${message}`,
     report: 'Сообщение в стандартном потоке ошибок:',
     noWebAssembly: 'Этот браузер не может запустить программы: в нём нет WebAssembly.',
-    notLoaded: (name, cause) => `Не удалось загрузить ${name} (${cause}); обновите страницу, чтобы попробовать снова.`,
-    engineJspi: 'Ожидание ввода: JavaScript Promise Integration.',
-    engineAsyncify: 'Ожидание ввода: сборка Asyncify (в этом браузере нет JavaScript Promise Integration).',
+    notLoaded: (name, cause) => `Не удалось загрузить ${name} (${cause}). Нажмите «Запустить снова», чтобы попробовать ещё раз.`,
+    missingFile: (name, file) =>
+      `${name} не может работать: в папке сайта нет файла ${file}. Верните сайт целиком (распакуйте архив заново или соберите его командой ./run web) и обновите страницу.`,
+    unknownProgram: (name, programs) => `Программы «${name}» здесь нет. Есть программы ${list(programs, 'и')}.`,
+    engineJspi: 'Этот браузер приостанавливает программу на время ввода средствами JavaScript Promise Integration и запускает каждую программу в том виде, в каком она собрана.',
+    engineAsyncify:
+      'В этом браузере нет JavaScript Promise Integration, поэтому страница запускает сборку Asyncify каждой программы: на время ввода она сама сохраняет и восстанавливает свой стек.',
   },
 };
-
-// The language the page shows now.
-export function language() {
-  const chosen = document.documentElement.dataset.ui;
-  return LANGUAGES.includes(chosen) ? chosen : 'en';
-}
 
 // The words of the language the page shows now.
 export function words() {
   return WORDS[language()];
-}
-
-// Shows the page in a language and remembers the choice.
-export function choose(lang) {
-  if (!LANGUAGES.includes(lang)) return;
-  document.documentElement.dataset.ui = lang;
-  document.documentElement.lang = lang;
-  try {
-    localStorage.setItem(STORAGE_KEY, lang);
-  } catch {
-    // No storage (a sandbox, a locked-down profile): the choice lasts the visit.
-  }
 }
 
 // For the tests: every language has every word.

@@ -1,23 +1,18 @@
-// The page's line editing (web/line-discipline.js) on its own: what a read
-// gets and what the console is shown, for lines edited in the page's field,
-// keys and pasted text, while the program waits and ahead of its reads.
+// The page's cooked mode (web/line-discipline.js) on its own: what a read
+// gets and what the console is shown, for lines handed by Enter and Ctrl-D,
+// pasted blocks and Ctrl-C, while the program waits and ahead of its reads.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { LineDiscipline, Interrupted, shown } from '../../web/line-discipline.js';
+import { LineDiscipline, Interrupted, lineText, shown } from '../../web/line-discipline.js';
 
 const decoder = new TextDecoder();
 
-// A discipline with its console and its field: lines() is what the field
-// was told to show, in order.
+// A discipline with its console.
 function setup() {
   const echoed = [];
-  const fieldShows = [];
-  const discipline = new LineDiscipline(
-    (text) => echoed.push(text),
-    (text) => fieldShows.push(text),
-  );
-  return { discipline, screen: () => echoed.join(''), lines: () => fieldShows };
+  const discipline = new LineDiscipline((text) => echoed.push(text));
+  return { discipline, screen: () => echoed.join(''), echo: (text) => echoed.push(text) };
 }
 
 // Starts a read and reports whether it has settled yet, and with what.
@@ -36,65 +31,35 @@ async function readText(discipline, max) {
   return decoder.decode(await discipline.read(max));
 }
 
-test('keys while the program waits: each line ends its read, with LF, and is echoed', async () => {
+test('Enter hands the line with LF and echoes it; a line keeps only what it can hold', async () => {
   const cases = [
-    // [keys, the bytes the read gets, the console]
-    ['0.3\r', '0.3\n', '0.3\r\n'],
-    ['0.39\x7f\r', '0.3\n', '0.3\r\n'],
-    ['ab\b\bc\r', 'c\n', 'c\r\n'],
-    ['\x7f\r', '\n', '\r\n'], // nothing to take back
-    ['abc\x15x\r', 'x\n', 'x\r\n'], // Ctrl-U takes the line back
-    ['ж\r', 'ж\n', 'ж\r\n'],
-    ['\x1a\r', '\x1a\n', '^Z\r\n'],
-    ['a\x1a\x7f\r', 'a\n', 'a\r\n'],
-    ['a\tb\r', 'a\tb\n', 'a^Ib\r\n'], // a pasted Tab stays in the line
-    ['1👍🏽\x7f\r', '1\n', '1\r\n'], // Backspace takes an emoji with its modifier
-    ['де\u0301\x7f\r', 'д\n', 'д\r\n'], // and a letter with its accent
-    ['x\x1b[Ay\x1bOP\r', 'xy\n', 'xy\r\n'], // arrow and function keys dropped
-    ['q\x01\x07\u0085\r', 'q\n', 'q\r\n'], // other control characters dropped
-    ['1\r\n', '1\n', '1\r\n'], // CR LF is one line end
-    ['2\n', '2\n', '2\r\n'],
+    // [the field's line, the bytes the read gets, the console]
+    ['0.3', '0.3\n', '0.3\r\n'],
+    ['', '\n', '\r\n'],
+    ['ж', 'ж\n', 'ж\r\n'],
+    ['\x1a', '\x1a\n', '^Z\r\n'],
+    ['a\tb', 'a\tb\n', 'a^Ib\r\n'], // a pasted Tab stays in the line
+    ['q\x01\x07\x1b[A\u0085\x7f', 'q[A\n', 'q[A\r\n'], // other control characters are left out
+    ['1👍🏽', '1👍🏽\n', '1👍🏽\r\n'],
   ];
-  for (const [keys, bytes, screen] of cases) {
+  for (const [line, bytes, screen] of cases) {
     const { discipline, screen: echoed } = setup();
     const read = discipline.read(100);
-    discipline.input(keys);
-    assert.equal(decoder.decode(await read), bytes, JSON.stringify(keys));
-    assert.equal(echoed(), screen, JSON.stringify(keys));
+    discipline.enter(line);
+    assert.equal(decoder.decode(await read), bytes, JSON.stringify(line));
+    assert.equal(echoed(), screen, JSON.stringify(line));
   }
 });
 
-test('a line edited in the field: Enter hands what the field holds', async () => {
-  const { discipline, screen, lines } = setup();
-  const read = startRead(discipline);
-  discipline.edit('0.');
-  discipline.edit('0.39');
-  discipline.edit('0.3');
-  await settle();
-  assert.equal(read.done, false); // editing hands nothing
-  assert.equal(screen(), ''); // the field shows the line, not the console
-  discipline.input('\r');
-  await settle();
-  assert.equal(decoder.decode(read.bytes), '0.3\n');
-  assert.equal(screen(), '0.3\r\n');
-  assert.deepEqual(lines(), ['']); // the field is emptied for the next line
-
-  // What a line cannot hold does not reach the program from the field either.
-  const next = startRead(discipline);
-  discipline.edit('a\x1a\x07b');
-  discipline.input('\r');
-  await settle();
-  assert.equal(decoder.decode(next.bytes), 'a\x1ab\n');
-});
-
-test('shown: control characters in caret notation', () => {
+test('lineText and shown: what a line holds, and how it is shown', () => {
+  assert.equal(lineText('a\x00\x08\t\n\r\x1a\x1b\x7f\x80\x9f\xa0b'), 'a\t\x1a\xa0b');
   assert.equal(shown('a\x1a\t\x7fж'), 'a^Z^I^?ж');
 });
 
 test('Ctrl-D: end of input on an empty line, the typed text without LF otherwise', async () => {
   const { discipline, screen } = setup();
   let read = startRead(discipline);
-  discipline.input('\x04');
+  discipline.end('');
   await settle();
   assert.equal(read.bytes.length, 0);
 
@@ -102,8 +67,7 @@ test('Ctrl-D: end of input on an empty line, the typed text without LF otherwise
   read = startRead(discipline);
   await settle();
   assert.equal(read.done, false);
-  discipline.edit('97');
-  discipline.input('\x04');
+  discipline.end('97');
   await settle();
   assert.equal(decoder.decode(read.bytes), '97');
   assert.equal(screen(), '97'); // the line, and nothing for Ctrl-D itself
@@ -111,46 +75,61 @@ test('Ctrl-D: end of input on an empty line, the typed text without LF otherwise
 
 test('a read never gets more than it asks for; the rest waits for the next', async () => {
   const { discipline } = setup();
-  discipline.input('123456789\r');
+  discipline.enter('123456789');
   assert.equal(await readText(discipline, 4), '1234');
   assert.equal(await readText(discipline, 4), '5678');
   assert.equal(await readText(discipline, 4), '9\n');
   // Multi-byte characters are cut as bytes: the program reads bytes.
-  discipline.input('жж\r');
+  discipline.enter('жж');
   const bytes = [...(await discipline.read(3)), ...(await discipline.read(3))];
   assert.deepEqual(bytes, [0xd0, 0xb6, 0xd0, 0xb6, 0x0a]);
 });
 
-test('pasted lines go one per read, each echoed when its read takes it', async () => {
-  const { discipline, screen, lines } = setup();
-  const output = (text) => discipline.echo(text); // the program's own writes
-  output('x=');
+test('a long line is handed in reads of its size, each a piece of one copy', async () => {
+  const { discipline } = setup();
+  const line = `0.3${' '.repeat(1 << 20)}`;
+  discipline.enter(line);
+  let total = 0;
+  let reads = 0;
+  for (;;) {
+    const bytes = await discipline.read(16384);
+    total += bytes.length;
+    reads += 1;
+    assert.ok(bytes.length <= 16384);
+    if (bytes[bytes.length - 1] === 0x0a) break;
+  }
+  assert.equal(total, line.length + 1);
+  assert.equal(reads, Math.ceil((line.length + 1) / 16384));
+});
+
+test('a pasted block: its lines go one per read, each echoed when its read takes it; the rest is given back', async () => {
+  const { discipline, screen, echo } = setup();
+  echo('x=');
   const first = discipline.read(100);
-  discipline.input('0.3\r0.4\r\rtail');
-  assert.equal(discipline.line, 'tail'); // the unfinished last line stays in the field
-  assert.equal(lines().at(-1), 'tail');
+  assert.equal(discipline.paste('0.3\r\n0.4\r\rtail'), 'tail'); // CR LF, CR and LF each end a line
   assert.equal(decoder.decode(await first), '0.3\n');
-  output('y=');
+  echo('y=');
   assert.equal(await readText(discipline, 100), '0.4\n');
-  output('[pause]');
+  echo('[pause]');
   assert.equal(await readText(discipline, 100), '\n');
-  output('end');
+  echo('end');
   const last = startRead(discipline);
   await settle();
-  assert.equal(last.done, false);
-  discipline.edit('tail!');
-  discipline.input('\r');
+  assert.equal(last.done, false); // the rest waits in the field, not for the program
+  discipline.enter('tail!');
   await settle();
   assert.equal(decoder.decode(last.bytes), 'tail!\n');
   assert.equal(screen(), 'x=0.3\r\ny=0.4\r\n[pause]\r\nendtail!\r\n');
+  assert.equal(discipline.paste('no line end'), 'no line end');
+  assert.equal(discipline.paste('ends\n'), '');
+  assert.equal(await readText(discipline, 100), 'ends\n');
 });
 
 test('a line handed ahead of a read is echoed when the read comes', async () => {
-  const { discipline, screen } = setup();
-  discipline.edit('13');
-  discipline.input('\r');
+  const { discipline, screen, echo } = setup();
+  discipline.enter('13');
   assert.equal(screen(), '');
-  discipline.echo('x=');
+  echo('x=');
   const read = startRead(discipline);
   await settle();
   assert.equal(decoder.decode(read.bytes), '13\n');
@@ -158,17 +137,16 @@ test('a line handed ahead of a read is echoed when the read comes', async () => 
 });
 
 test('Ctrl-C fails the waiting read, or the next one, with Interrupted', async () => {
-  let { discipline, screen, lines } = setup();
+  let { discipline, screen } = setup();
   const waiting = startRead(discipline);
-  discipline.edit('12');
-  discipline.input('\x03');
+  discipline.interrupt('12');
   await settle();
   assert.ok(waiting.error instanceof Interrupted);
   assert.equal(screen(), '12^C\r\n');
-  assert.deepEqual(lines(), ['']);
 
   ({ discipline } = setup());
-  discipline.input('typed ahead\r\x03');
+  discipline.enter('typed ahead');
+  discipline.interrupt('');
   await assert.rejects(discipline.read(10), Interrupted);
 });
 

@@ -246,10 +246,11 @@ describe('in Chromium', () => {
       await page.goto(`${server.url}/LICENSE`);
       const results = await page.evaluate(
         async ({ engine: wanted, cases }) => {
-          const { run, moduleUrl, compile, hasJspi } = await import('/runner.js');
+          const { run, compile } = await import('/runner.js');
+          const { moduleUrl, hasJspi } = await import('/engine.js');
           const { WasiTerminal } = await import('/wasi.js');
           if (wanted === 'jspi' && !hasJspi()) return 'no JSPI in this browser';
-          const module = await compile(moduleUrl('/bin/probe', wanted));
+          const module = await compile(`/${moduleUrl('probe', wanted)}`);
           const answers = [];
           for (const pieces of cases) {
             const queue = pieces.map((piece) => new TextEncoder().encode(piece));

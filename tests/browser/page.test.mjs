@@ -339,13 +339,40 @@ describe('the bytes a program reads, through the probe', () => {
     });
   }
 
-  test('a module that is not there: one sentence in place of the console says so', async () => {
+  test('a program that is not there: one sentence in place of the console names the programs that are', async () => {
     const page = await browser.newPage();
     await page.goto(`${server.url}?program=nosuchprogram`);
     await waitForState(page, ['failed']);
-    assert.match(await page.textContent('#unavailable'), /^nosuchprogram could not be loaded \(bin\/nosuchprogram\.wasm: 404.*\); reload the page to try again\.$/);
+    const names = `${PROGRAMS.slice(0, -1).join(', ')} and ${PROGRAMS[PROGRAMS.length - 1]}`;
+    assert.equal(await page.textContent('#unavailable'), `There is no program “nosuchprogram” here. The programs are ${names}.`);
     assert.equal(await page.isVisible('#unavailable'), true);
     assert.equal(await page.isVisible('#console'), false);
+    // Nothing to run again, and no heading that names what is not there.
+    assert.equal(await page.isVisible('#run-again'), false);
+    assert.equal(await page.isVisible('#program-title'), false);
+    assert.equal(await page.textContent('#status'), '');
     await page.close();
+  });
+
+  test("a program whose module the site lacks: the sentence names the file and says what to do", async () => {
+    const dir = siteWithProbe();
+    for (const file of ['piecewise.wasm', 'piecewise.asyncify.wasm']) fs.rmSync(path.join(dir, 'bin', file));
+    const lacking = await serve(dir);
+    try {
+      for (const [locale, words] of [
+        ['en-US', /^piecewise cannot run: the site's folder has no file bin\/piecewise(\.asyncify)?\.wasm\. Put the whole site back .* and reload the page\.$/],
+        ['ru-RU', /^piecewise не может работать: в папке сайта нет файла bin\/piecewise(\.asyncify)?\.wasm\. Верните сайт целиком .* и обновите страницу\.$/],
+      ]) {
+        const page = await browser.newPage({ locale });
+        await page.goto(`${lacking.url}?program=piecewise`);
+        await waitForState(page, ['failed']);
+        assert.match(await page.textContent('#unavailable'), words);
+        assert.equal(await page.isVisible('#program-title'), true);
+        assert.equal(await page.isVisible('#console'), false);
+        await page.close();
+      }
+    } finally {
+      await lacking.stop();
+    }
   });
 });

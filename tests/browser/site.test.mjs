@@ -375,7 +375,10 @@ describe('in Chromium', () => {
       await page.goto(`${pathToFileURL(path.join(dir, 'index.html')).href}?program=ringtest`);
       await waitForState(page, ['failed']);
       // One sentence in place of the console names the file.
-      assert.match(await page.textContent('#unavailable'), /bin\/ringtest\.wasm\.js could not be loaded/);
+      assert.match(
+        await page.textContent('#unavailable'),
+        /^ringtest cannot run: the site's folder has no file bin\/ringtest\.wasm\.js\. Put the whole site back \(unpack the zip again/,
+      );
       assert.equal(await page.isVisible('#console'), false);
     } finally {
       await page.close();

@@ -1,10 +1,19 @@
-// The page's words (web/words.js): every language has every word, in the
-// same form (a text, or a function of the same arguments), and no word is
-// left empty or the same as another language's where it says something.
+// The page's words (web/words.js and the two-language texts of
+// web/index.html): every language has every word, in the same form (a
+// text, or a function of the same arguments), no word is left empty or the
+// same as another language's where it says something, and the Russian page
+// says nothing in English.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
 import { test } from 'node:test';
 
-import { ALL_WORDS, LANGUAGES } from '../../web/words.js';
+import { LANGUAGES } from '../../web/language.js';
+import { ALL_WORDS } from '../../web/words.js';
+import { ROOT } from './support.mjs';
+
+// A sample for every argument: a list of one name reads as the name.
+const sample = (form) => form(...Array(form.length).fill(['7']));
 
 test('English and Russian have the same words, each filled in', () => {
   assert.deepEqual(Object.keys(ALL_WORDS).sort(), [...LANGUAGES].sort());
@@ -15,8 +24,34 @@ test('English and Russian have the same words, each filled in', () => {
     const forms = LANGUAGES.map((lang) => ALL_WORDS[lang][key]);
     const kinds = forms.map((form) => (typeof form === 'function' ? `function/${form.length}` : typeof form));
     assert.equal(new Set(kinds).size, 1, `${key}: ${kinds}`);
-    const texts = forms.map((form) => (typeof form === 'function' ? form(...Array(form.length).fill(7)) : form));
+    const texts = forms.map((form) => (typeof form === 'function' ? sample(form) : form));
     for (const text of texts) assert.ok(typeof text === 'string' && text.trim() !== '', `${key} is empty`);
     assert.notEqual(texts[0], texts[1], `${key} is not translated`);
   }
+});
+
+// The Latin words a Russian text may hold: names of keys, programs, types,
+// files and technologies, which are the same in both languages.
+const NAMES = new Set(
+  ('Enter Tab Ctrl-C Ctrl-D Ctrl-Z Ctrl-U WebAssembly JavaScript Promise Integration Asyncify Linux Windows ' +
+    'MIT LICENSE run web bin wasm typeshow ringtest piecewise abstable primetest byte integer int64 real extended comp').split(' '),
+);
+function englishIn(text) {
+  return (text.match(/(?<![0-9A-Za-z])[A-Za-z][A-Za-z0-9]*(?:-[A-Za-z0-9]+)*/g) ?? []).filter((word) => word.length > 1 && !NAMES.has(word));
+}
+
+test('the Russian words say nothing in English, and write numbers with a point', () => {
+  const russian = Object.entries(ALL_WORDS.ru).map(([key, form]) => [key, typeof form === 'function' ? sample(form) : form]);
+  const html = fs.readFileSync(path.join(ROOT, 'web/index.html'), 'utf8');
+  const spans = [...html.matchAll(/<(span|p)[^>]*lang="ru"[^>]*>([\s\S]*?)<\/\1>/g)].map((m, i) => [
+    `index.html #${i}`,
+    m[2].replace(/<[^>]+>/g, ' ').replace(/&(lt|gt|amp|quot);/g, ' '),
+  ]);
+  assert.ok(spans.length > 10, 'no Russian texts found in index.html');
+  for (const [where, text] of [...russian, ...spans]) {
+    assert.deepEqual(englishIn(text), [], `${where}: ${text}`);
+    assert.doesNotMatch(text, /\d,\d/, `${where}: a decimal comma in ${text}`);
+  }
+  // The check can fail: an English word and a decimal comma are found.
+  assert.deepEqual(englishIn('байт in 1 Ctrl-C'), ['in']);
 });
