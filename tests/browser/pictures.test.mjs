@@ -15,17 +15,31 @@ import { ROOT, SCREENSHOT_DIR, SITE_DIR, launch, openProgram, serve, typeAnswers
 const PHONE = { viewport: { width: 320, height: 640 }, isMobile: true, hasTouch: true };
 
 // [name, program, answers, the description's words (a RegExp) or null for
-//  no picture, marks the picture must hold, marks it must not]
+//  no picture, marks the picture must hold, marks it must not, and the
+//  point's or the fault's label (a RegExp) when there is one to read]
 const CASES = [
-  ['ring-inside', 'ringtest', ['0.3', '0.4', ''], /^Point A \(0\.3, 0\.4\) lies inside the ring/, ['.point-inside'], ['.edge-arrow']],
-  ['ring-outside', 'ringtest', ['2', '-1.5', ''], /^Point A \(2, -1\.5\) lies outside the ring.*beyond the drawn range/, ['.edge-arrow'], ['.point-inside']],
-  ['ring-inner-circle', 'ringtest', ['0.5', '0', ''], /^Point A \(0\.5, 0\) lies outside the ring.*open bounds/, ['.point-outside'], ['.edge-arrow']],
-  ['ring-far', 'ringtest', ['1e6', '0', ''], /^Point A \(1e6, 0\) lies outside the ring.*beyond the drawn range/, ['.edge-arrow'], ['.point']],
+  ['ring-inside', 'ringtest', ['0.3', '0.4', ''], /^Point A \(0\.3, 0\.4\) lies inside the ring/, ['.point-inside'], ['.edge-arrow'], /^A \(0\.3, 0\.4\)$/],
+  ['ring-outside', 'ringtest', ['2', '-1.5', ''], /^Point A \(2, -1\.5\) lies outside the ring.*beyond the drawn range/, ['.edge-arrow', '.point-outside'], ['.point-inside'], /^A \(2, -1\.5\)$/],
+  ['ring-inner-circle', 'ringtest', ['0.5', '0', ''], /^Point A \(0\.5, 0\) lies outside the ring.*open bounds/, ['.point-outside'], ['.edge-arrow'], /^A \(0\.5, 0\)$/],
+  ['ring-far', 'ringtest', ['1e6', '0', ''], /^Point A \(1e6, 0\) lies outside the ring.*beyond the drawn range/, ['.edge-arrow', '.point-outside'], ['.point-inside'], /^A \(1e6, 0\)$/],
+  ['ring-below-tick', 'ringtest', ['0.6', '-0.2', ''], /^Point A \(0\.6, -0\.2\) lies inside the ring/, ['.point-inside'], ['.edge-arrow'], /^A \(0\.6, -0\.2\)$/],
+  // Typed numbers too long for a label: cut, with an ellipsis, in the label
+  // and whole in the words. They read as 0.5 and 1, on the circles.
+  ['ring-long-half', 'ringtest', ['0.49999999999999999999', '0', ''], /^Point A \(0\.49999999999999999999, 0\) lies outside the ring/, ['.point-outside'], ['.edge-arrow'], /^A \(0\.4999…9, 0\)$/],
+  ['ring-long-one', 'ringtest', ['0.99999999999999999999', '0', ''], /^Point A \(0\.99999999999999999999, 0\) lies outside the ring/, ['.point-outside'], ['.edge-arrow'], /^A \(0\.9999…9, 0\)$/],
+  // Beyond the drawn range: the hollow point at the edge, with its arrow.
+  ['ring-far-corner', 'ringtest', ['1e300', '-1e300', ''], /^Point A \(1e300, -1e300\) lies outside the ring.*beyond the drawn range/, ['.edge-arrow', '.point-outside'], ['.point-inside'], /^A \(1e300, -1e300\)$/],
+  ['ring-far-left', 'ringtest', ['-5', '3', ''], /^Point A \(-5, 3\) lies outside the ring.*beyond the drawn range/, ['.edge-arrow', '.point-outside'], ['.point-inside'], /^A \(-5, 3\)$/],
+  ['ring-infinite', 'ringtest', find('ringtest', 'an infinite coordinate').answers, /^Point A \(-1e6000, 0\) lies outside the ring.*beyond the drawn range/, ['.edge-arrow', '.point-outside'], ['.point-inside'], /^A \(-1e6000, 0\)$/],
   ['ring-abc', 'ringtest', find('ringtest', 'x not a number').answers, null, [], []],
-  ['piecewise-1', 'piecewise', ['1', ''], /The program's point: x = 1, y = 6\.78\./, ['.point', '.curve', '.pole', '.jump'], ['.fault-line']],
-  ['piecewise-jump', 'piecewise', ['-2', ''], /The program's point: x = -2, y = -10\.83\./, ['.point'], ['.fault-line']],
-  ['piecewise-below-jump', 'piecewise', ['-2.0001', ''], /The program's point: x = -2\.0001, y = -6\.50\./, ['.point'], ['.fault-line']],
-  ['piecewise-pole', 'piecewise', find('piecewise', 'the pole at -2.5').answers, /At x = -2\.5 the program stopped with EZeroDivide, and printed no y\./, ['.fault-line', '.fault-label'], ['.point']],
+  ['piecewise-1', 'piecewise', ['1', ''], /The program's point: x = 1, y = 6\.78\./, ['.point', '.curve', '.pole', '.jump'], ['.fault-line'], /^\(1, 6\.78\)$/],
+  ['piecewise-jump', 'piecewise', ['-2', ''], /The program's point: x = -2, y = -10\.83\./, ['.point'], ['.fault-line'], /^\(-2, -10\.83\)$/],
+  ['piecewise-below-jump', 'piecewise', ['-2.0001', ''], /The program's point: x = -2\.0001, y = -6\.50\./, ['.point'], ['.fault-line'], /^\(-2\.0001, -6\.50\)$/],
+  ['piecewise-tiny', 'piecewise', ['-1e-4000', ''], /The program's point: x = -1e-4000, y = -0\.00\./, ['.point'], ['.fault-line', '.edge-arrow'], /^\(-1e-4000, -0\.00\)$/],
+  ['piecewise-far', 'piecewise', ['1e6', ''], /The program's point: x = 1e6, y = 6000001\.00\..*beyond the drawn range/, ['.point', '.edge-arrow'], ['.fault-line'], /^\(1e6, 6000001\.00\)$/],
+  ['piecewise-pole', 'piecewise', find('piecewise', 'the pole at -2.5').answers, /At x = -2\.5 the program stopped with EZeroDivide, and printed no y\./, ['.fault-line', '.fault-label'], ['.point'], /^EZeroDivide$/],
+  ['piecewise-pole-near-y', 'piecewise', find('piecewise', 'the pole at -2/7').answers, /At x = -0\.2857142857142857 the program stopped with EZeroDivide, and printed no y\./, ['.fault-line', '.fault-label'], ['.point'], /^EZeroDivide$/],
+  ['piecewise-overflow', 'piecewise', find('piecewise', 'z overflows').answers, /At x = 1e308 the program stopped with EOverflow, and printed no y\./, ['.fault-line', '.fault-label'], ['.point'], /^EOverflow$/],
   ['abstable', 'abstable', [''], /^The table's 11 points, from \(-10\.0, 7\.00\) to \(10\.0, 13\.00\), lie on the V of y = \|x \+ 3\|/, ['.curve', '.point'], []],
   ['typeshow-300', 'typeshow', find('typeshow', '300 wraps in a byte').answers, /byte a = 44 in 1 byte \(2C\); integer b = 0 in 4 bytes \(00 00 00 00\).*extended y = 0\.00000000000000E\+0000 in 10 bytes: sign 0, exponent, 15 bits 0…0, integer bit 0.*comp z = -2\.00000000000000E\+0000 in 8 bytes \(FE FF FF FF FF FF FF FF\)/, ['.cell'], []],
 ];
@@ -60,8 +74,82 @@ async function pictureOf(page) {
   };
 }
 
+// What is wrong with where a picture put its words, as sentences (none
+// when nothing is): in the SVG's own units, every <text>'s box must lie
+// inside the viewBox; no two words' boxes may overlap; no word may lie on a
+// point marker, nor on a line, a tick, a curve, an arrow or a circle's
+// outline that is drawn (a curve clipped to its clip rectangle counts only
+// inside it). The shaded ring is an area under the words, not a mark.
+function crowding(svg) {
+  const vb = svg.viewBox.baseVal;
+  const problems = [];
+  const num = (el, name) => Number(el.getAttribute(name));
+  const say = (el) => `${el.getAttribute('class')} "${el.textContent}"`;
+  const words = [...svg.querySelectorAll('text')].map((el) => ({ el, box: el.getBBox() }));
+  const overlap = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  // The part of the segment from (x1, y1) to (x2, y2) inside box, or null.
+  const clip = ([x1, y1, x2, y2], box) => {
+    let t0 = 0;
+    let t1 = 1;
+    const dx = x2 - x1;
+    const dy = y2 - y1;
+    for (const [p, q] of [[-dx, x1 - box.x], [dx, box.x + box.width - x1], [-dy, y1 - box.y], [dy, box.y + box.height - y1]]) {
+      if (p === 0) {
+        if (q < 0) return null;
+      } else if (p < 0) t0 = Math.max(t0, q / p);
+      else t1 = Math.min(t1, q / p);
+    }
+    return t0 < t1 || (t0 === t1 && dx === 0 && dy === 0) ? [x1 + t0 * dx, y1 + t0 * dy, x1 + t1 * dx, y1 + t1 * dy] : null;
+  };
+  const segments = [];
+  const clipRect = (el) => {
+    const holder = el.closest('[clip-path]');
+    const id = holder && /url\(#([^)]+)\)/.exec(holder.getAttribute('clip-path'))[1];
+    const rect = id && svg.querySelector(`[id="${id}"] rect`);
+    return rect && { x: num(rect, 'x'), y: num(rect, 'y'), width: num(rect, 'width'), height: num(rect, 'height') };
+  };
+  for (const el of svg.querySelectorAll('line')) segments.push({ el, s: [num(el, 'x1'), num(el, 'y1'), num(el, 'x2'), num(el, 'y2')] });
+  for (const el of svg.querySelectorAll('polyline, polygon')) {
+    const pts = el.getAttribute('points').trim().split(/\s+/).map((pair) => pair.split(',').map(Number));
+    if (el.tagName === 'polygon') pts.push(pts[0]);
+    const rect = clipRect(el);
+    for (let i = 1; i < pts.length; i++) {
+      const s = [...pts[i - 1], ...pts[i]];
+      const kept = rect ? clip(s, rect) : s;
+      if (kept) segments.push({ el, s: kept });
+    }
+  }
+  const outlines = [...svg.querySelectorAll('circle.bound')];
+  const markers = [...svg.querySelectorAll('circle.point')];
+  for (const m of markers) {
+    const [cx, cy, r] = [num(m, 'cx'), num(m, 'cy'), num(m, 'r')];
+    if (cx - r < vb.x || cy - r < vb.y || cx + r > vb.x + vb.width || cy + r > vb.y + vb.height) problems.push(`the marker at ${cx},${cy} sticks out`);
+  }
+  words.forEach(({ el, box }, i) => {
+    const eps = 0.01;
+    if (box.width <= 0 || box.height <= 0) problems.push(`${say(el)} has no box`);
+    if (box.x < vb.x - eps || box.y < vb.y - eps || box.x + box.width > vb.x + vb.width + eps || box.y + box.height > vb.y + vb.height + eps) {
+      problems.push(`${say(el)} sticks out of the picture`);
+    }
+    for (const other of words.slice(i + 1)) if (overlap(box, other.box)) problems.push(`${say(el)} is on ${say(other.el)}`);
+    for (const m of markers) {
+      const [cx, cy, r] = [num(m, 'cx'), num(m, 'cy'), num(m, 'r')];
+      if (overlap(box, { x: cx - r, y: cy - r, width: 2 * r, height: 2 * r })) problems.push(`${say(el)} is on the point`);
+    }
+    for (const { el: line, s } of segments) if (clip(s, box)) problems.push(`${say(el)} is on the ${line.getAttribute('class')}`);
+    for (const c of outlines) {
+      const [cx, cy, r] = [num(c, 'cx'), num(c, 'cy'), num(c, 'r')];
+      const nearX = Math.max(box.x, Math.min(cx, box.x + box.width));
+      const nearY = Math.max(box.y, Math.min(cy, box.y + box.height));
+      const far = Math.hypot(Math.max(Math.abs(cx - box.x), Math.abs(cx - box.x - box.width)), Math.max(Math.abs(cy - box.y), Math.abs(cy - box.y - box.height)));
+      if (Math.hypot(nearX - cx, nearY - cy) <= r && r <= far) problems.push(`${say(el)} is on the circle of radius ${r}`);
+    }
+  });
+  return problems;
+}
+
 describe('the picture of a run, drawn from its dialogue', () => {
-  for (const [name, program, answers, words, marks, without] of CASES) {
+  for (const [name, program, answers, words, marks, without, label] of CASES) {
     test(`${name}: ${program} ${JSON.stringify(answers)}`, async () => {
       for (const [width, options] of [
         ['desktop', {}],
@@ -72,6 +160,8 @@ describe('the picture of a run, drawn from its dialogue', () => {
         await typeAnswers(page, answers);
         await waitForEnd(page);
         const picture = await pictureOf(page);
+        // Kept before the checks, so that a failing picture can be seen.
+        await page.screenshot({ path: path.join(SCREENSHOT_DIR, `picture-${name}-${width}.png`), fullPage: true });
         if (words === null) {
           assert.equal(picture, null);
         } else {
@@ -86,9 +176,11 @@ describe('the picture of a run, drawn from its dialogue', () => {
             return box.left < 0 || box.right > document.documentElement.clientWidth;
           });
           assert.equal(overflow, false);
+          // Its words where they can be read (typeshow's layout is tested on its own).
+          if (program !== 'typeshow') assert.deepEqual(await page.$eval('#picture svg', crowding), []);
+          if (label) assert.match(await page.textContent('#picture svg .point-label, #picture svg .fault-label'), label);
         }
         assert.deepEqual(page.errors, []);
-        await page.screenshot({ path: path.join(SCREENSHOT_DIR, `picture-${name}-${width}.png`), fullPage: true });
         await page.close();
       }
     });

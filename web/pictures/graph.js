@@ -1,7 +1,7 @@
 // piecewise's picture: the graph of y = z/(z + 1) + z + 2.5x with its jump
 // at x = −2 and its poles, and the program's own point (or its fault).
 import { answers, faultKind, position } from './run.js';
-import { BEYOND, edgeArrow, fixed, line, plane, text, tickText } from './svg.js';
+import { BEYOND, around, edgePoint, plane, scene, shorten, tickText } from './svg.js';
 
 const WORDS = {
   en: {
@@ -35,7 +35,7 @@ export function graph(run, lang) {
   const printed = /^y=\s*(\S+)\s*$/m.exec(run.output.replace(/\r/g, ''));
   if (!printed && !kind) return null;
   const x = position(xText);
-  if (!Number.isFinite(x)) return null;
+  if (Number.isNaN(x)) return null;
   const shownX = xText.trim();
   // The range: the jump and both poles, and the typed x when it is near.
   const near = Math.abs(x) <= 20;
@@ -43,8 +43,10 @@ export function graph(run, lang) {
   const x1 = near ? Math.max(2, Math.ceil(x) + 1) : 2;
   const yPrinted = printed ? Number(printed[1]) : NaN;
   const limit = Math.max(12, near && Number.isFinite(yPrinted) ? Math.min(Math.abs(yPrinted) * 1.2, 200) : 0);
+  const s = scene(346, 250);
   const p = plane({ x0, x1, y0: -limit, y1: limit, left: 36, top: 10, width: 300, height: 220 });
-  // The curve, in pieces that stop at the jump and near the poles.
+  // The curve, in pieces that stop at the jump and near the poles; what
+  // runs past the plot is clipped away.
   const pieces = [];
   let piece = [];
   const steps = 600;
@@ -53,12 +55,13 @@ export function graph(run, lang) {
     const prev = i > 0 ? x0 + ((x1 - x0) * (i - 1)) / steps : xi;
     const crossesJump = prev < -2 && xi >= -2;
     const yi = yOf(xi);
-    if (crossesJump || !Number.isFinite(yi) || Math.abs(yi) > limit * 1.5) {
+    const wild = !Number.isFinite(yi) || Math.abs(yi) > limit * 1.5;
+    if (crossesJump || wild) {
       if (piece.length > 1) pieces.push(piece);
       piece = [];
-      if (!Number.isFinite(yi) || Math.abs(yi) > limit * 1.5) continue;
+      if (wild) continue;
     }
-    piece.push(`${fixed(p.px(xi))},${fixed(p.py(p.clampY(yi)))}`);
+    piece.push([p.px(xi), p.py(yi)]);
   }
   if (piece.length > 1) pieces.push(piece);
   const step = (x1 - x0) > 12 ? 5 : 1;
@@ -69,29 +72,38 @@ export function graph(run, lang) {
   for (let t = -Math.floor(limit / yStep) * yStep; t <= limit; t += yStep) if (t !== 0) yTicks.push(t);
   let body = `<defs><clipPath id="plot"><rect x="36" y="10" width="300" height="220"/></clipPath></defs>`;
   for (const pole of [-2.5, -2 / 7]) {
-    if (pole > x0 && pole < x1) body += line(p.px(pole), 10, p.px(pole), 230, 'pole');
+    if (pole > x0 && pole < x1) body += s.line(p.px(pole), 10, p.px(pole), 230, 'pole');
   }
-  body += line(p.px(-2), p.py(p.clampY(yOf(-2.0000001))), p.px(-2), p.py(p.clampY(yOf(-2))), 'jump');
-  body += p.axes(ticks, yTicks);
-  body += `<g clip-path="url(#plot)">${pieces.map((pts) => `<polyline points="${pts.join(' ')}" class="curve"/>`).join('')}</g>`;
+  body += s.line(p.px(-2), p.py(p.clampY(yOf(-2.0000001))), p.px(-2), p.py(p.clampY(yOf(-2))), 'jump');
+  body += p.axes(s, ticks, yTicks);
+  body += `<g clip-path="url(#plot)">${pieces.map((pts) => s.polyline(pts, 'curve', p.box)).join('')}</g>`;
   const descParts = [w.graph(tickText(x0), tickText(x1))];
+  let words;
   if (kind) {
-    // The pole the program hit, or the typed x, marked with the report's kind.
+    // The pole the program hit, or the typed x, marked with the report's
+    // kind beside the line, near its top where that is free.
     const at = p.px(p.clampX(x));
-    body += line(at, 10, at, 230, 'fault-line') + text(at + 4, 24, kind, 'label fault-label', 'start');
+    body += s.line(at, 10, at, 230, 'fault-line');
+    const places = [];
+    for (let y = 24; y <= 220; y += 12) places.push({ x: at + 4, y, anchor: 'start' }, { x: at - 4, y, anchor: 'end' });
+    words = () => s.label(kind, 'label fault-label', places, { x: at, y: 24 });
     descParts.push(w.fault(shownX, kind));
   } else {
     const yShown = printed[1];
-    const label = `(${shownX}, ${yShown})`;
+    const label = `(${shorten(shownX)}, ${shorten(yShown)})`;
+    let point;
     if (p.inside(x, yPrinted)) {
-      const ax = p.px(x);
-      const ay = p.py(yPrinted);
-      body += `<circle cx="${fixed(ax)}" cy="${fixed(ay)}" r="4.5" class="point"/>` + text(ax + 7, ay - 7, label, 'label point-label', ax > 260 ? 'end' : 'start');
+      point = { cx: p.px(x), cy: p.py(yPrinted) };
+      body += s.marker(point.cx, point.cy, 4.5, 'point');
     } else {
-      body += edgeArrow(p, x, yPrinted, label);
+      point = edgePoint(s, p, x, yPrinted, 4.5, 'point');
+      body += point.markup;
       descParts.push(BEYOND[lang]);
     }
+    words = () => s.label(label, 'label point-label', around(point.cx, point.cy, 4.5, 'point-label'), { x: point.cx, y: point.cy, r: 4.5 });
     descParts.splice(1, 0, w.point(shownX, yShown));
   }
+  // The words last, where they cover none of the marks.
+  body += p.axisWords(s, ticks, yTicks) + words();
   return { kind: 'piecewise', width: 346, height: 250, title: w.title, desc: descParts.join(' '), body };
 }

@@ -1,7 +1,7 @@
 // ringtest's picture: the ring 0.25 < x² + y² < 1 and point A, marked with
 // the program's own verdict.
 import { answers, position } from './run.js';
-import { BEYOND, edgeArrow, fixed, plane, text } from './svg.js';
+import { BEYOND, around, edgePoint, plane, scene, shorten } from './svg.js';
 
 const WORDS = {
   en: {
@@ -31,29 +31,38 @@ export function ring(run, lang) {
   const y = position(yText);
   const shownX = xText.trim();
   const shownY = yText.trim();
+  const s = scene(300, 300);
   const p = plane({ x0: -1.6, x1: 1.6, y0: -1.6, y1: 1.6, left: 10, top: 10, width: 280, height: 280 });
   const r = (v) => (v * 280) / 3.2;
   const cx = p.px(0);
   const cy = p.py(0);
+  const ticks = [-1, -0.5, 0.5, 1];
   let body =
     `<path class="ring-area" fill-rule="evenodd" d="M ${cx + r(1)} ${cy} a ${r(1)} ${r(1)} 0 1 0 ${-2 * r(1)} 0 a ${r(1)} ${r(1)} 0 1 0 ${2 * r(1)} 0 Z ` +
     `M ${cx + r(0.5)} ${cy} a ${r(0.5)} ${r(0.5)} 0 1 0 ${-2 * r(0.5)} 0 a ${r(0.5)} ${r(0.5)} 0 1 0 ${2 * r(0.5)} 0 Z"/>` +
-    `<circle cx="${cx}" cy="${cy}" r="${r(1)}" class="bound"/><circle cx="${cx}" cy="${cy}" r="${r(0.5)}" class="bound"/>` +
-    p.axes([-1, -0.5, 0.5, 1], [-1, -0.5, 0.5, 1]);
-  const label = `A (${shownX}, ${shownY})`;
+    s.outline(cx, cy, r(1), 'bound') +
+    s.outline(cx, cy, r(0.5), 'bound') +
+    p.axes(s, ticks, ticks);
+  // The point, filled when the program said inside, hollow when outside;
+  // beyond the drawn range at the edge, with an arrow towards it.
+  const label = `A (${shorten(shownX)}, ${shorten(shownY)})`;
+  const marker = `point point-${verdict}`;
   let beyond = false;
-  if (Number.isFinite(x) && Number.isFinite(y)) {
+  let at = null;
+  if (!Number.isNaN(x) && !Number.isNaN(y)) {
     if (p.inside(x, y)) {
-      const ax = p.px(x);
-      const ay = p.py(y);
-      body +=
-        `<circle cx="${fixed(ax)}" cy="${fixed(ay)}" r="5" class="point point-${verdict}"/>` +
-        text(ax + (x > 1 ? -8 : 8), ay - 8, label, 'label point-label', x > 1 ? 'end' : 'start');
+      at = { cx: p.px(x), cy: p.py(y) };
+      body += s.marker(at.cx, at.cy, 5, marker);
     } else {
       beyond = true;
-      body += edgeArrow(p, x, y, label);
+      at = edgePoint(s, p, x, y, 5, marker);
+      body += at.markup;
     }
   }
+  // The words last, where they cover none of the marks: the axes' names and
+  // numbers, then the point's label beside it.
+  body += p.axisWords(s, ticks, ticks);
+  if (at) body += s.label(label, 'label point-label', around(at.cx, at.cy, 5, 'point-label'), { x: at.cx, y: at.cy, r: 5 });
   const desc = [w[verdict](shownX, shownY), w.bounds, beyond ? BEYOND[lang] : ''].filter(Boolean).join(' ');
   return { kind: 'ringtest', width: 300, height: 300, title: w.title, desc, body };
 }
