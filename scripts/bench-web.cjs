@@ -5,6 +5,11 @@
 //
 //   scripts/bench-web.cjs PAIRS OUT.json
 //
+// and, as scripts/bench web-paste runs it, the time the page takes to hand
+// one long pasted answer to ringtest and show the next prompt:
+//
+//   scripts/bench-web.cjs --paste RUNS OUT.json
+//
 // Environment: SITE_DIR (default build/wasi/site).
 //
 // A load is a fresh browser context (an empty cache) opening
@@ -26,12 +31,14 @@ const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
 
-const { ROOT, launch, serve } = require('./web-browser.cjs');
+const { ROOT, launch, serve, waitForState } = require('./web-browser.cjs');
 
-const pairs = Number(process.argv[2]);
-const outFile = process.argv[3];
-if (!Number.isInteger(pairs) || pairs < 1 || !outFile) {
-  process.stderr.write('usage: scripts/bench-web.cjs PAIRS OUT.json\n');
+const pasteMode = process.argv[2] === '--paste';
+const args = process.argv.slice(pasteMode ? 3 : 2);
+const pairs = Number(args[0]);
+const outFile = args[1];
+if (!Number.isInteger(pairs) || pairs < 1 || !outFile || args.length !== 2) {
+  process.stderr.write('usage: scripts/bench-web.cjs PAIRS OUT.json\n       scripts/bench-web.cjs --paste RUNS OUT.json\n');
   process.exit(2);
 }
 const siteDir = path.resolve(process.env.SITE_DIR || path.join(ROOT, 'build/wasi/site'));
@@ -81,18 +88,24 @@ let server;
 let browser;
 let site;
 
-// One load on a fresh context of a page (a program's, or its static
-// reference): milliseconds to "console-ready", the console's text then,
-// and the site's files that began to arrive before it.
-async function load(url, engine, expectState) {
-  const context = await browser.newContext();
+// A fresh context on an engine: the Asyncify build is what a browser
+// without JavaScript Promise Integration loads.
+async function newPage(engine, options = {}) {
+  const context = await browser.newContext(options);
   if (engine === 'asyncify') {
     await context.addInitScript(() => {
       delete WebAssembly.Suspending;
       delete WebAssembly.promising;
     });
   }
-  const page = await context.newPage();
+  return { context, page: await context.newPage() };
+}
+
+// One load on a fresh context of a page (a program's, or its static
+// reference): milliseconds to "console-ready", the console's text then,
+// and the site's files that began to arrive before it.
+async function load(url, engine, expectState) {
+  const { context, page } = await newPage(engine);
   await page.goto(url);
   await page.waitForFunction(() => performance.getEntriesByName('console-ready').length > 0, null, { timeout: 30000 });
   const r = await page.evaluate(() => {
@@ -120,12 +133,125 @@ async function load(url, engine, expectState) {
   return { ms: r.ready, text: r.text, files };
 }
 
+// The long pasted answer: ringtest's first answer as one line of this many
+// bytes, its line end included, 0.3 and then blanks, which the program
+// reads past to the end of the line in its 16 KiB reads.
+const PASTE_SIZES = [200 * 1024, 400 * 1024, 1024 * 1024];
+const PROMPT = /x=$/;
+// The screens it is pasted on: the log wraps the blanks into many more
+// rows on a phone's width than on a desktop's.
+const SCREENS = {
+  desktop: { viewport: { width: 1280, height: 720 } },
+  phone: { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2 },
+};
+
+// One run on a fresh page of a screen: ringtest at its first prompt is
+// pasted the line (a paste event holding it as text/plain, on the answer
+// field, as a person's paste arrives), timed in the page from just before
+// the event to the moment the next prompt (y=) is in the log and the page
+// waits for a read again (#session's data-state "reading", set at the
+// frame after the read began). Also the longest main-thread task (the
+// browser's longtask entries, 50 ms and over) that ends after the paste
+// began: 0 when none.
+async function pasteRun(engine, screen, size) {
+  const { context, page } = await newPage(engine, SCREENS[screen]);
+  try {
+    await page.goto(`${server.url}?program=ringtest`);
+    await waitForState(page, ['reading'], 30000);
+    const r = await page.evaluate(
+      ({ size, prompt, timeout }) =>
+        new Promise((resolve, reject) => {
+          const session = document.getElementById('session');
+          const log = document.getElementById('log');
+          const field = document.getElementById('answer');
+          const engine = document.documentElement.dataset.engine;
+          if (!new RegExp(prompt).test(log.textContent)) {
+            reject(new Error(`not at the first prompt: ${JSON.stringify(log.textContent.slice(-40))}`));
+            return;
+          }
+          const tasks = [];
+          const watcher = new PerformanceObserver((list) => tasks.push(...list.getEntries()));
+          watcher.observe({ type: 'longtask' });
+          const line = `0.3${' '.repeat(size - 4)}\n`;
+          const data = new DataTransfer();
+          data.setData('text/plain', line);
+          let start = 0;
+          let timer = 0;
+          const shown = () => session.dataset.state === 'reading' && log.textContent.endsWith('y=');
+          const states = new MutationObserver(() => {
+            if (!shown()) return;
+            const ms = performance.now() - start;
+            states.disconnect();
+            clearTimeout(timer);
+            // A long task's entry arrives after the task has ended: the
+            // entries are taken a little later.
+            setTimeout(() => {
+              tasks.push(...watcher.takeRecords());
+              watcher.disconnect();
+              const longest = Math.max(0, ...tasks.filter((t) => t.startTime + t.duration > start).map((t) => t.duration));
+              resolve({ ms, longest, engine, field: field.value, state: session.dataset.state });
+            }, 200);
+          });
+          states.observe(session, { attributes: true, attributeFilter: ['data-state'] });
+          timer = setTimeout(() => {
+            states.disconnect();
+            reject(new Error(`no next prompt after ${timeout} ms`));
+          }, timeout);
+          start = performance.now();
+          field.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+        }),
+      { size, prompt: PROMPT.source, timeout: 120000 },
+    );
+    if (r.engine !== engine) throw new Error(`ringtest: the page ran ${r.engine}, not ${engine}`);
+    if (r.field !== '' || r.state !== 'reading') throw new Error(`ringtest: after the paste the field holds ${r.field.length} characters, the page is ${r.state}`);
+    return r;
+  } finally {
+    await context.close();
+  }
+}
+
+async function pasteMain(runs) {
+  const keys = Object.keys(SCREENS).flatMap((screen) =>
+    engines.flatMap((engine) => PASTE_SIZES.map((size) => ({ screen, engine, size }))),
+  );
+  const times = new Map(keys.map((k) => [k, []]));
+  const longest = new Map(keys.map((k) => [k, []]));
+  // Not counted: a first run on each engine, with the smallest line.
+  for (const engine of engines) await pasteRun(engine, 'desktop', PASTE_SIZES[0]);
+  for (let round = 0; round < runs; round++) {
+    for (const key of shuffle(keys)) {
+      const r = await pasteRun(key.engine, key.screen, key.size);
+      times.get(key).push(r.ms);
+      longest.get(key).push(r.longest);
+    }
+    process.stderr.write(`bench-web: paste round ${round + 1} of ${runs}\n`);
+  }
+  const paste = keys.map((key) => ({
+    screen: key.screen,
+    viewport: SCREENS[key.screen].viewport,
+    engine: key.engine === 'jspi' ? 'JSPI' : 'Asyncify',
+    bytes: key.size,
+    median: quantile(times.get(key), 0.5),
+    min: Math.min(...times.get(key)),
+    max: Math.max(...times.get(key)),
+    longest_task_median: quantile(longest.get(key), 0.5),
+    longest_task_max: Math.max(...longest.get(key)),
+    times: times.get(key),
+    longest_tasks: longest.get(key),
+  }));
+  fs.writeFileSync(outFile, `${JSON.stringify({ chromium: browser.version(), runs, program: 'ringtest', paste }, null, 1)}\n`);
+}
+
 async function main() {
   site = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-web-'));
   fs.cpSync(siteDir, site, { recursive: true });
   server = await serve(site);
   browser = await launch();
   try {
+    if (pasteMode) {
+      await pasteMain(pairs);
+      return;
+    }
     const programUrl = (name) => `${server.url}?program=${name}`;
     const staticUrl = (name) => `${server.url}static-${name}.html`;
     const times = {};
