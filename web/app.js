@@ -73,6 +73,7 @@ function showField(on) {
   ui.field.disabled = !on;
   if (!on) {
     say(ui.field, 'placeholder', null);
+    say(ui.field, 'aria-label', (w) => w.field);
     delete ui.session.dataset.wait;
   }
   view.fit();

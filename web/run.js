@@ -3,9 +3,9 @@
 // told from what it did:
 //
 // - a read that follows new output is a new wait: for an answer when the
-//   output ends mid-line (a prompt, "x="), or the closing pause when it
-//   ends a line (the programs read at a line's start only to wait for the
-//   Enter that ends them);
+//   console's last line holds text (a prompt, "x="), or the closing pause
+//   when the output ended a line (the programs read at a line's start only
+//   to wait for the Enter that ends them);
 // - a read that follows no new output (the answer was an empty line or
 //   blanks, and the program reads on for its number) is the same wait
 //   going on, and changes nothing on the page.
@@ -27,13 +27,16 @@ export class ProgramRun {
   constructor(name, show) {
     this.name = name;
     this.show = show;
-    this.discipline = new LineDiscipline((text) => show.echo(text));
+    this.discipline = new LineDiscipline((text) => {
+      this.shown(text);
+      show.echo(text);
+    });
     // What the program read, and wrote on its standard output and standard
     // error, as text (for its picture).
     this.input = '';
     this.output = '';
     this.report = '';
-    this.tail = ''; // the program's output after its last line end
+    this.tail = ''; // the console's text after its last line end: the line a read waits on
     this.wrote = false; // output since the last read began
     this.waiting = null; // the wait in force: { kind, prompt }
     this.decoders = { 1: new TextDecoder(), 2: new TextDecoder() };
@@ -53,11 +56,16 @@ export class ProgramRun {
       return;
     }
     this.output += text;
+    this.shown(text);
+    this.wrote = true;
+    this.show.write(text, 'out');
+  }
+
+  // The console's last line, after text the program wrote or a line echoed.
+  shown(text) {
     const flat = text.replaceAll('\r', '');
     const end = flat.lastIndexOf('\n');
     this.tail = end < 0 ? this.tail + flat : flat.slice(end + 1);
-    this.wrote = true;
-    this.show.write(text, 'out');
   }
 
   read(max) {
