@@ -10,7 +10,7 @@ import { moduleInQuery } from './module-name.js';
 import { compileProgram } from './modules.js';
 import { registerOffline } from './offline.js';
 import { Picker } from './picker.js';
-import { PictureView, loadPictures } from './picture-view.js';
+import { PictureView, loadFacts, loadPictures } from './picture-view.js';
 import { Cancelled, ProgramRun } from './run.js';
 import { say, sayAgain } from './wording.js';
 
@@ -65,6 +65,7 @@ function afterFirstPrompt() {
   const later = window.requestIdleCallback ?? ((task) => setTimeout(task, 200));
   later(() => registerOffline());
   loadPictures().catch(() => {});
+  loadFacts();
 }
 
 // The field takes keys only while a program runs.

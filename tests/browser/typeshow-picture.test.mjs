@@ -189,14 +189,10 @@ describe("typeshow's picture, drawn from the stores of the layer's own code", ()
     assert.deepEqual([found.outside, found.crowded], [[], []]);
   });
 
-  // The page itself, once it hands its pictures the stores: the same
-  // dialogues typed, the same words.
-  const bundles = ['app.js', 'pictures.js'].map((file) => path.join(SITE_DIR, file)).filter((file) => fs.existsSync(file));
-  const pageHasStores = bundles.some((file) => fs.readFileSync(file, 'utf8').includes('stores_store'));
+  // The page itself: the same dialogues typed, the same words.
   for (const [name, answers, english, russian] of CASES) {
     test(
       `typed on the page: ${name}`,
-      { skip: pageHasStores ? false : "the site's page does not hand its pictures run.stored yet (web/app.js)" },
       async () => {
         for (const [lang, words, options] of [
           ['en', english, DESKTOP],
