@@ -72,7 +72,7 @@ file(GLOB page_scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.js ${CMAKE_SO
 list(REMOVE_ITEM page_scripts ${CMAKE_SOURCE_DIR}/web/sw.js)
 file(GLOB page_styles CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.css)
 set(page_outputs)
-foreach(name index.html app.js pictures.js manifest.webmanifest icon.svg icon-192.png icon-512.png LICENSE)
+foreach(name index.html app.js pictures.js manifest.webmanifest icon.svg icon-192.png icon-512.png LICENSE.txt)
   list(APPEND page_outputs ${site_dir}/${name})
 endforeach()
 foreach(source ${page_styles})

@@ -220,7 +220,7 @@ function modulesWithProbe() {
   for (const name of fs.readdirSync(web)) {
     if (name.endsWith('.js')) fs.copyFileSync(path.join(web, name), path.join(dir, name));
   }
-  fs.copyFileSync(path.join(ROOT, 'LICENSE'), path.join(dir, 'LICENSE'));
+  fs.copyFileSync(path.join(ROOT, 'LICENSE'), path.join(dir, 'LICENSE.txt'));
   const { wasm, asyncify } = buildProbe();
   fs.mkdirSync(path.join(dir, 'bin'));
   fs.copyFileSync(wasm, path.join(dir, 'bin/probe.wasm'));
@@ -243,7 +243,7 @@ describe('in Chromium', () => {
   for (const engine of ['jspi', 'asyncify']) {
     test(`${engine}: blocks from malloc and a line read into one survive the wait for the read`, async () => {
       const page = await browser.newPage();
-      await page.goto(`${server.url}/LICENSE`);
+      await page.goto(`${server.url}/LICENSE.txt`);
       const results = await page.evaluate(
         async ({ engine: wanted, cases }) => {
           const { run, compile } = await import('/runner.js');

@@ -147,7 +147,7 @@ describe('the build', () => {
     for (const name of PROGRAMS) {
       for (const file of [`bin/${name}.wasm`, `bin/${name}.asyncify.wasm`]) assert.ok(built.files.includes(file), file);
     }
-    for (const file of ['index.html', 'app.js', 'style.css', 'manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png', 'LICENSE']) {
+    for (const file of ['index.html', 'app.js', 'style.css', 'manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png', 'LICENSE.txt']) {
       assert.ok(built.files.includes(file), file);
     }
 
