@@ -186,6 +186,32 @@ describe('the picture of a run, drawn from its dialogue', () => {
     });
   }
 
+  // The Russian pictures: their words (title, description and every word
+  // drawn) hold no English word, only the programs' names and the failure
+  // kinds, which the programs print as they are; a decimal is written with
+  // a point, as the programs read it; and the words go where they can be
+  // read, as in English.
+  for (const name of ['ring-below-tick', 'ring-far-corner', 'ring-long-half', 'piecewise-far', 'piecewise-pole-near-y', 'abstable']) {
+    const [, program, answers] = CASES.find(([n]) => n === name);
+    test(`${name} in Russian, on a phone`, async () => {
+      const page = await openProgram(browser, server.url, program, { ...PHONE, locale: 'ru-RU' });
+      await typeAnswers(page, answers);
+      await waitForEnd(page);
+      const picture = await pictureOf(page);
+      assert.ok(picture, 'no picture');
+      const drawn = await page.$$eval('#picture svg text', (all) => all.map((t) => t.textContent));
+      for (const words of [picture.title, picture.desc, ...drawn]) {
+        const left = words.replaceAll(program, '').replace(/\bE[A-Z][A-Za-z]+\b/g, '');
+        assert.doesNotMatch(left, /[A-Za-z]{2,}/, words);
+        assert.doesNotMatch(left, /\d,\d/, words);
+      }
+      assert.match(picture.desc, /[а-я]{3,}/);
+      assert.deepEqual(await page.$eval('#picture svg', crowding), []);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+
   test('Run again takes the picture away until the new run has ended; a Russian page describes it in Russian', async () => {
     const page = await openProgram(browser, server.url, 'ringtest', { locale: 'ru-RU' });
     await typeAnswers(page, ['0.3', '0.4', '']);

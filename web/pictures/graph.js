@@ -100,7 +100,9 @@ export function graph(run, lang) {
       body += point.markup;
       descParts.push(BEYOND[lang]);
     }
-    words = () => s.label(label, 'label point-label', around(point.cx, point.cy, 4.5, 'point-label'), { x: point.cx, y: point.cy, r: 4.5 });
+    // A label too wide to find room in one line goes in two.
+    const forms = [label, [`(${shorten(shownX)},`, `${shorten(yShown)})`]];
+    words = () => s.labelOneOf(forms, 'label point-label', (form) => around(point.cx, point.cy, 4.5, 'point-label', form), { x: point.cx, y: point.cy, r: 4.5 });
     descParts.splice(1, 0, w.point(shownX, yShown));
   }
   // The words last, where they cover none of the marks.

@@ -62,7 +62,9 @@ export function ring(run, lang) {
   // The words last, where they cover none of the marks: the axes' names and
   // numbers, then the point's label beside it.
   body += p.axisWords(s, ticks, ticks);
-  if (at) body += s.label(label, 'label point-label', around(at.cx, at.cy, 5, 'point-label'), { x: at.cx, y: at.cy, r: 5 });
+  // A label too wide to find room in one line goes in two.
+  const forms = [label, [`A (${shorten(shownX)},`, `${shorten(shownY)})`]];
+  if (at) body += s.labelOneOf(forms, 'label point-label', (form) => around(at.cx, at.cy, 5, 'point-label', form), { x: at.cx, y: at.cy, r: 5 });
   const desc = [w[verdict](shownX, shownY), w.bounds, beyond ? BEYOND[lang] : ''].filter(Boolean).join(' ');
   return { kind: 'ringtest', width: 300, height: 300, title: w.title, desc, body };
 }

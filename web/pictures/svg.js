@@ -43,20 +43,25 @@ export function shorten(number) {
 // the others): DejaVu Sans Mono, Menlo and Liberation Mono advance 0.6 em a
 // character, Consolas 0.55 em. A word's box is estimated a little wider and
 // taller than any of them draws it, from its baseline: ascent 0.95 em,
-// descent 0.3 em.
+// descent 0.3 em; the lines of a word in more than one line are 1.3 em
+// apart.
 const ADVANCE = 0.62;
 const ASCENT = 0.95;
 const DESCENT = 0.3;
+const LINE = 1.3;
 // The font sizes of style.css: .label 10px, the point's and the fault's 11px.
 const sizeOf = (cls) => (/point-label|fault-label/.test(cls) ? 11 : 10);
 // The room kept free around a word.
 const PAD = 2;
 
+// The box of a word (a text, or its lines in an array) whose first line
+// stands on the baseline y.
 export function textBox(x, y, content, cls, anchor) {
   const size = sizeOf(cls);
-  const width = [...String(content)].length * ADVANCE * size;
+  const lines = [].concat(content);
+  const width = Math.max(...lines.map((l) => [...String(l)].length)) * ADVANCE * size;
   const x0 = anchor === 'start' ? x : anchor === 'end' ? x - width : x - width / 2;
-  return { x0, y0: y - ASCENT * size, x1: x0 + width, y1: y + DESCENT * size };
+  return { x0, y0: y - ASCENT * size, x1: x0 + width, y1: y + (DESCENT + (lines.length - 1) * LINE) * size };
 }
 
 // The part of the segment s = [x1, y1, x2, y2] inside the box, or null
@@ -130,10 +135,19 @@ export function scene(width, height) {
     const uy = (ty - near.y) / d;
     return [near.x + ux * (near.r + 2), near.y + uy * (near.r + 2), tx - ux * PAD, ty - uy * PAD];
   };
-  const leaderFree = (leader) => !leader || !words.some((o) => clipSegment(leader, o));
+  // A leader is free where it crosses no word and does not run along a
+  // line already drawn (where it could not be seen): its middle is off
+  // every line.
+  const leaderFree = (leader) => {
+    if (!leader) return true;
+    const mid = { x: (leader[0] + leader[2]) / 2, y: (leader[1] + leader[3]) / 2 };
+    const spot = { x0: mid.x - 2, y0: mid.y - 2, x1: mid.x + 2, y1: mid.y + 2 };
+    return !words.some((o) => clipSegment(leader, o)) && !segments.some((seg) => clipSegment(seg, spot));
+  };
   // The places tried, in order, then (for a word with a point to be near)
-  // every place of the picture, the nearest to that point first.
-  function search(content, cls, places, near) {
+  // every place of the picture no farther than reach from that point, the
+  // nearest first; null when none is free.
+  function search(content, cls, places, near, reach = Infinity) {
     for (const { x, y, anchor = 'start' } of places) {
       const box = textBox(x, y, content, cls, anchor);
       if (free(box)) return { x, y, anchor, box };
@@ -146,7 +160,8 @@ export function scene(width, height) {
         for (let y = 1 - probe.y0; y + probe.y1 <= height - 1; y += 2) {
           const dx = Math.max(x - near.x, 0, near.x - x - w);
           const dy = Math.max(y + probe.y0 - near.y, 0, near.y - y - probe.y1);
-          found.push({ x, y, d: Math.hypot(dx, dy) });
+          const d = Math.hypot(dx, dy);
+          if (d <= reach) found.push({ x, y, d });
         }
       }
       found.sort((a, b) => a.d - b.d);
@@ -155,13 +170,27 @@ export function scene(width, height) {
         if (free(box) && (near.r === undefined || leaderFree(leaderTo(near, box)))) return { x, y, anchor: 'start', box };
       }
     }
-    // Nowhere free: the first place that stays inside the picture.
+    return null;
+  }
+  // Nowhere free: the first place that stays inside the picture.
+  function inside(content, cls, places) {
     for (const { x, y, anchor = 'start' } of places) {
       const box = textBox(x, y, content, cls, anchor);
       if (within(box)) return { x, y, anchor, box };
     }
     const { x, y, anchor = 'start' } = places[0];
     return { x, y, anchor, box: textBox(x, y, content, cls, anchor) };
+  }
+  function put(content, cls, { x, y, anchor, box }, near) {
+    boxes.push(box);
+    words.push(box);
+    const size = sizeOf(cls);
+    const lines = [].concat(content);
+    const markup = lines.map((l, i) => text(x, y + i * LINE * size, l, cls, anchor)).join('');
+    const leader = near && near.r !== undefined ? leaderTo(near, box) : null;
+    if (!leader) return markup;
+    segments.push(leader);
+    return line(...leader, 'leader') + markup;
   }
   return {
     width,
@@ -188,33 +217,46 @@ export function scene(width, height) {
       boxes.push({ x0: cx - r - 1, y0: cy - r - 1, x1: cx + r + 1, y1: cy + r + 1 });
       return `<circle cx="${fixed(cx)}" cy="${fixed(cy)}" r="${r}" class="${cls}"/>`;
     },
-    // A word at the first free place of places ({ x, y (its baseline),
-    // anchor }), else the nearest free place to near ({ x, y }) when given.
-    // With near.r, near is a point's marker of that radius, and a word put
-    // farther off than its places gets a leader line to it.
+    // A word (a text, or its lines in an array) at the first free place
+    // of places ({ x, y (its first baseline), anchor }), else the nearest
+    // free place to near ({ x, y }) when given, else the first place inside
+    // the picture. With near.r, near is a point's marker of that radius,
+    // and a word put farther off than its places gets a leader line to it.
     label(content, cls, places, near) {
-      const { x, y, anchor, box } = search(content, cls, places, near);
-      boxes.push(box);
-      words.push(box);
-      const leader = near && near.r !== undefined ? leaderTo(near, box) : null;
-      if (!leader) return text(x, y, content, cls, anchor);
-      segments.push(leader);
-      return line(...leader, 'leader') + text(x, y, content, cls, anchor);
+      const found = search(content, cls, places, near) || inside(content, cls, places);
+      return put(content, cls, found, near);
+    },
+    // The first of the words' forms (each a text or lines) that finds a
+    // free place (placesOf(form) gives its places), else the first form at
+    // its first place inside the picture.
+    labelOneOf(forms, cls, placesOf, near) {
+      for (const form of forms) {
+        const found = search(form, cls, placesOf(form), near);
+        if (found) return put(form, cls, found, near);
+      }
+      return put(forms[0], cls, inside(forms[0], cls, placesOf(forms[0])), near);
+    },
+    // A tick's number: at the first free place of places, else at a free
+    // place no farther than reach from near, else left out (the tick stays).
+    tickLabel(content, cls, places, near, reach) {
+      const found = search(content, cls, places, near, reach);
+      return found ? put(content, cls, found) : '';
     },
   };
 }
 
-// The places of a word beside a point drawn with radius r: right above,
-// right below, left above, left below, right, left, above, below, each
-// first close by and then farther away.
-export function around(x, y, r, cls) {
+// The places of a word (a text or its lines) beside a point drawn with
+// radius r: right above, right below, left above, left below, right, left,
+// above, below, each first close by and then farther away.
+export function around(x, y, r, cls, content = '') {
   const size = sizeOf(cls);
+  const more = ([].concat(content).length - 1) * LINE * size;
   const places = [];
   for (const gap of [r + 3, r + 10, r + 20]) {
     const d = gap * 0.75;
-    const above = y - d - DESCENT * size;
+    const above = y - d - DESCENT * size - more;
     const below = y + d + ASCENT * size;
-    const middle = y + ((ASCENT - DESCENT) / 2) * size;
+    const middle = y + ((ASCENT - DESCENT) / 2) * size - more / 2;
     places.push(
       { x: x + d, y: above, anchor: 'start' },
       { x: x + d, y: below, anchor: 'start' },
@@ -222,7 +264,7 @@ export function around(x, y, r, cls) {
       { x: x - d, y: below, anchor: 'end' },
       { x: x + gap, y: middle, anchor: 'start' },
       { x: x - gap, y: middle, anchor: 'end' },
-      { x, y: y - gap - DESCENT * size, anchor: 'middle' },
+      { x, y: y - gap - DESCENT * size - more, anchor: 'middle' },
       { x, y: y + gap + ASCENT * size, anchor: 'middle' },
     );
   }
@@ -287,7 +329,7 @@ export function plane({ x0, x1, y0, y1, left = 30, top = 12, width, height }) {
           { x: x - off, y: above - more, anchor: 'end' },
         );
       }
-      out += s.label(tickText(t), 'label', places);
+      out += s.tickLabel(tickText(t), 'label', places, { x, y: ay() }, 16);
     }
     for (const t of yTicks) {
       const y = py(t);
@@ -302,7 +344,7 @@ export function plane({ x0, x1, y0, y1, left = 30, top = 12, width, height }) {
           { x: ax() + off, y: y + off + more + ASCENT * size, anchor: 'start' },
         );
       }
-      out += s.label(tickText(t), 'label', places);
+      out += s.tickLabel(tickText(t), 'label', places, { x: ax(), y }, 16);
     }
     return out;
   }
