@@ -42,7 +42,7 @@ const CASES = [
   ['piecewise-overflow', 'piecewise', find('piecewise', 'z overflows').answers, /At x = 1e308 the program stopped with EOverflow, and printed no y\./, ['.fault-line', '.fault-label'], ['.point'], /^EOverflow$/],
   ['piecewise-infinite', 'piecewise', find('piecewise', 'a negative infinite x').answers, /At x = -1e6000 the program stopped with EInvalidOp, and printed no y\./, ['.fault-line', '.fault-label'], ['.point'], /^EInvalidOp$/],
   ['abstable', 'abstable', [''], /^The table's 11 points, from \(-10\.0, 7\.00\) to \(10\.0, 13\.00\), lie on the V of y = \|x \+ 3\|/, ['.curve', '.point'], []],
-  ['typeshow-300', 'typeshow', find('typeshow', '300 wraps in a byte').answers, /byte a = 44 in 1 byte \(2C\); integer b = 0 in 4 bytes \(00 00 00 00\).*extended y = 0\.00000000000000E\+0000 in 10 bytes: sign 0, exponent, 15 bits 0…0, integer bit 0.*comp z = -2\.00000000000000E\+0000 in 8 bytes \(FE FF FF FF FF FF FF FF\)/, ['.cell'], []],
+  ['typeshow-300', 'typeshow', find('typeshow', '300 wraps in a byte').answers, /byte a = 44 in 1 byte \(2C\); integer b = 0 in 4 bytes \(00 00 00 00\).*extended y = 0\.00000000000000E\+0000 in 10 bytes \(00 00 00 00 00 00 00 00 00 00\): sign 0 \(\+\), exponent 0000 \(2⁻¹⁶³⁸²\), integer bit 0.*comp z = -2\.00000000000000E\+0000 in 8 bytes \(FE FF FF FF FF FF FF FF\)/, ['.cell'], []],
 ];
 
 let browser;

@@ -8,11 +8,13 @@ export const escape = (text) =>
 
 export const fixed = (n) => Number(n.toFixed(2));
 
-// An SVG with its title and description, which say in words what it shows.
+// An SVG with its title and description, which say in words what it shows:
+// the title is its name and the description describes it, so that a screen
+// reader reads each once.
 export function svg(kind, width, height, title, desc, body) {
   return (
     `<svg xmlns="http://www.w3.org/2000/svg" class="picture picture-${kind}" viewBox="0 0 ${width} ${height}" ` +
-    `role="img" aria-labelledby="picture-title picture-desc">` +
+    `role="img" aria-labelledby="picture-title" aria-describedby="picture-desc">` +
     `<title id="picture-title">${escape(title)}</title><desc id="picture-desc">${escape(desc)}</desc>` +
     `${body}</svg>`
   );
