@@ -14,7 +14,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { CHROMIUM_ARGS, playwright } from '../../scripts/web-browser.cjs';
 import { find } from '../transcripts/transcripts.mjs';
-import { PROGRAMS, SCRIPTS, SITE_DIR, buildProbe, launch, serve, tempDir, waitForState } from './support.mjs';
+import { PROGRAMS, SCRIPTS, SITE_DIR, buildProbe, launch, serve, tempDir, typeAnswers, waitForEnd, waitForState } from './support.mjs';
 
 const BUILD_SITE = path.join(SCRIPTS, 'build-site');
 const RING = find('ringtest', 'inside: 0.25 only in real arithmetic');
@@ -337,8 +337,27 @@ describe('in Chromium', () => {
         await page.goto(`${pathToFileURL(path.join(SITE_DIR, 'index.html')).href}?program=ringtest`);
         await waitForState(page, ['reading']);
         const scripts = await page.evaluate(() => window.scriptsLoaded.map((src) => src.split('/').slice(-2).join('/')));
-        assert.deepEqual(scripts.filter((src) => src.startsWith('bin/')), [`${module}.js`]);
+        // The program's one embed, for its engine; the layer's stores, for
+        // typeshow's picture, may follow it after the first prompt.
+        assert.deepEqual(scripts.filter((src) => src.startsWith('bin/') && src !== 'bin/stores.wasm.js'), [`${module}.js`]);
         await answerRingtest(page);
+      } finally {
+        await page.close();
+      }
+    });
+
+    test(`opened from disk, typeshow's picture has its reals' bytes, from the stores' embed (${engine})`, async () => {
+      const page = await newPage(browser, { jspi });
+      try {
+        await page.goto(`${pathToFileURL(path.join(SITE_DIR, 'index.html')).href}?program=typeshow`);
+        await waitForState(page, ['reading']);
+        await typeAnswers(page, ['1', '2', '3', '1.5', '2.5', '1e10', '']);
+        await waitForEnd(page);
+        await page.waitForFunction(() => document.getElementById('session').dataset.picture === 'shown');
+        const desc = await page.textContent('#picture svg > desc');
+        for (const bytes of ['00 00 00 00 00 00 F8 3F', '00 00 00 00 00 00 00 A0 00 40', '00 E4 0B 54 02 00 00 00']) {
+          assert.ok(desc.includes(bytes), `${bytes} not in ${desc}`);
+        }
       } finally {
         await page.close();
       }
