@@ -31,8 +31,12 @@ const CASES = [
   ['ring-far-corner', 'ringtest', ['1e300', '-1e300', ''], /^Point A \(1e300, -1e300\) lies outside the ring.*beyond the drawn range/, ['.edge-arrow', '.point-outside'], ['.point-inside'], /^A \(1e300, -1e300\)$/],
   ['ring-far-left', 'ringtest', ['-5', '3', ''], /^Point A \(-5, 3\) lies outside the ring.*beyond the drawn range/, ['.edge-arrow', '.point-outside'], ['.point-inside'], /^A \(-5, 3\)$/],
   ['ring-infinite', 'ringtest', find('ringtest', 'an infinite coordinate').answers, /^Point A \(-1e6000, 0\) lies outside the ring.*beyond the drawn range/, ['.edge-arrow', '.point-outside'], ['.point-inside'], /^A \(-1e6000, 0\)$/],
+  // An empty Enter or blanks at a prompt answer nothing: the program reads
+  // on, and takes a line's first word only.
+  ['ring-blank-lines', 'ringtest', ['', '   ', '0.3 0.9', '', '0.4', ''], /^Point A \(0\.3, 0\.4\) lies inside the ring/, ['.point-inside'], ['.edge-arrow'], /^A \(0\.3, 0\.4\)$/],
   ['ring-abc', 'ringtest', find('ringtest', 'x not a number').answers, null, [], []],
   ['piecewise-1', 'piecewise', ['1', ''], /The program's point: x = 1, y = 6\.78\./, ['.point', '.curve', '.pole', '.jump'], ['.fault-line'], /^\(1, 6\.78\)$/],
+  ['piecewise-blank-line', 'piecewise', ['', ' 1', ''], /The program's point: x = 1, y = 6\.78\./, ['.point'], ['.fault-line'], /^\(1, 6\.78\)$/],
   ['piecewise-jump', 'piecewise', ['-2', ''], /The program's point: x = -2, y = -10\.83\./, ['.point'], ['.fault-line'], /^\(-2, -10\.83\)$/],
   ['piecewise-below-jump', 'piecewise', ['-2.0001', ''], /The program's point: x = -2\.0001, y = -6\.50\./, ['.point'], ['.fault-line'], /^\(-2\.0001, -6\.50\)$/],
   ['piecewise-tiny', 'piecewise', ['-1e-4000', ''], /The program's point: x = -1e-4000, y = -0\.00\./, ['.point'], ['.fault-line', '.edge-arrow'], /^\(-1e-4000, -0\.00\)$/],

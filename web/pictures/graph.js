@@ -1,6 +1,6 @@
 // piecewise's picture: the graph of y = z/(z + 1) + z + 2.5x with its jump
 // at x = −2 and its poles, and the program's own point (or its fault).
-import { answers, faultKind, position } from './run.js';
+import { answerWords, faultKind, position } from './run.js';
 import { BEYOND, around, edgePoint, plane, scene, shorten, tickText } from './svg.js';
 
 const WORDS = {
@@ -30,7 +30,7 @@ const yOf = (x) => {
 
 export function graph(run, lang) {
   const w = WORDS[lang];
-  const [xText = ''] = answers(run);
+  const [xText] = answerWords(run, 1);
   const kind = faultKind(run);
   const printed = /^y=\s*(\S+)\s*$/m.exec(run.output.replace(/\r/g, ''));
   if (!printed && !kind) return null;

@@ -1,6 +1,6 @@
 // ringtest's picture: the ring 0.25 < x² + y² < 1 and point A, marked with
 // the program's own verdict.
-import { answers, position } from './run.js';
+import { answerWords, position } from './run.js';
 import { BEYOND, around, edgePoint, plane, scene, shorten } from './svg.js';
 
 const WORDS = {
@@ -20,7 +20,7 @@ const WORDS = {
 
 export function ring(run, lang) {
   const w = WORDS[lang];
-  const [xText = '', yText = ''] = answers(run);
+  const [xText, yText] = answerWords(run, 2);
   const verdict = /не лежит в заштрихованной области/.test(run.output)
     ? 'outside'
     : /лежит в заштрихованной области/.test(run.output)

@@ -2,8 +2,38 @@
 // the kind of its failure report, a typed number's place on a picture.
 
 // The lines the program read, without their line ends.
-export function answers(run) {
+function lines(run) {
   return run.input.split('\n').map((line) => line.replace(/\r$/, ''));
+}
+
+// The line each of a program's first `count` number reads took its word
+// from. A read skips lines that hold only blanks (bytes up to 0x20), as the
+// programs' reads do (an empty Enter at a prompt answers nothing), and after
+// a 0x1A, the end of input, every later read takes nothing ('').
+export function answerLines(run, count) {
+  const read = lines(run);
+  const taken = [];
+  let i = 0;
+  let ended = false;
+  while (taken.length < count) {
+    if (ended || i >= read.length) {
+      taken.push('');
+      continue;
+    }
+    const line = read[i++];
+    const end = line.indexOf('\x1A');
+    const before = end < 0 ? line : line.slice(0, end);
+    if (end >= 0) ended = true;
+    if (/[^\x00-\x20]/.test(before)) taken.push(line);
+    else if (ended) taken.push('');
+  }
+  return taken;
+}
+
+// The word each of those reads took: the line's first run of non-blank
+// characters before any 0x1A (the rest of the line the program skips).
+export function answerWords(run, count) {
+  return answerLines(run, count).map((line) => line.split('\x1A')[0].replace(/^[\x00-\x20]+/, '').split(/[\x00-\x20]/)[0]);
 }
 
 // The kind of the failure report on standard error ("EZeroDivide"), or null.

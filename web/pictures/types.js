@@ -6,7 +6,7 @@
 // (sign, exponent, extended's integer bit, fraction) are read off those
 // bytes. Without run.stored, or when it gives no bytes, the three are drawn
 // as unknown.
-import { answers } from './run.js';
+import { answerLines } from './run.js';
 import { fixed, text } from './svg.js';
 
 const WORDS = {
@@ -125,29 +125,6 @@ export function fields(type, bytes) {
   return { ...out, power: p, kind, value: `${signText}${mantissa}₂ × ${power(p)}` };
 }
 
-// The line each of the six reads took its word from. A read skips lines
-// that hold only blanks (bytes up to 0x20), as the program's read does, and
-// after a 0x1A, the end of input, every later read takes nothing.
-function answerLines(run) {
-  const lines = answers(run);
-  const taken = [];
-  let i = 0;
-  let ended = false;
-  while (taken.length < 6) {
-    if (ended || i >= lines.length) {
-      taken.push('');
-      continue;
-    }
-    const line = lines[i++];
-    const end = line.indexOf('\x1A');
-    const before = end < 0 ? line : line.slice(0, end);
-    if (end >= 0) ended = true;
-    if (/[^\x00-\x20]/.test(before)) taken.push(line);
-    else if (ended) taken.push('');
-  }
-  return taken;
-}
-
 // What run.stored gives for a type, or null when there is nothing to show.
 function storedBytes(run, type, line) {
   if (typeof run.stored !== 'function') return null;
@@ -220,7 +197,7 @@ export function types(run, lang) {
     { name: 'c', type: 'int64', size: 8, value: ints[3], bytes: integerBytes(BigInt(ints[3]), 8) },
   ];
   if (reals) {
-    const lines = answerLines(run);
+    const lines = answerLines(run, 6);
     [
       ['x', 'real', 8],
       ['y', 'extended', 10],
