@@ -107,6 +107,7 @@ function notLoaded(own, error) {
   if (error.missing && !picker.has(name)) {
     ui.title.hidden = true;
     say(ui.line, 'text', null);
+    say(document.querySelector('title'), 'text', (w) => w.title);
     unavailable(own, (w) => w.unknownProgram(name, picker.names), { again: false });
   } else if (error.missing) {
     unavailable(own, (w) => w.missingFile(name, error.file), { again: false });

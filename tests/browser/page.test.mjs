@@ -351,6 +351,7 @@ describe('the bytes a program reads, through the probe', () => {
     assert.equal(await page.isVisible('#run-again'), false);
     assert.equal(await page.isVisible('#program-title'), false);
     assert.equal(await page.textContent('#status'), '');
+    assert.equal(await page.title(), 'Console number exercises');
     await page.close();
   });
 
