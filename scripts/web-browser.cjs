@@ -12,12 +12,37 @@ const path = require('node:path');
 const ROOT = path.resolve(__dirname, '..');
 
 // playwright-core and axe-core are web/'s development dependencies; `npm ci`
-// brings them when web/node_modules lacks one (it downloads no browser).
+// brings them when web/node_modules lacks them (it downloads no browser).
+// Test files run side by side (node --test), so one process installs while
+// the others wait for it: `npm ci` empties node_modules before it fills it
+// again, and a process that loaded from it then would find nothing. The
+// install holds a lock folder; node_modules/.package-lock.json, which npm
+// writes last, says the install is whole.
+const INSTALL_WAIT_MS = 10 * 60 * 1000;
+const sleep = (ms) => Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, ms);
+
 function playwright() {
   const web = path.join(ROOT, 'web');
-  const installed = (name) => fs.existsSync(path.join(web, 'node_modules', name, 'package.json'));
-  if (!installed('playwright-core') || !installed('axe-core')) {
-    execFileSync('npm', ['ci', '--no-audit', '--no-fund', '--loglevel=error'], { cwd: web, stdio: ['ignore', 2, 2] });
+  const lock = path.join(web, '.npm-ci.lock');
+  const modules = path.join(web, 'node_modules');
+  const whole = () =>
+    fs.existsSync(path.join(modules, '.package-lock.json')) &&
+    ['playwright-core', 'axe-core'].every((name) => fs.existsSync(path.join(modules, name, 'package.json')));
+  const deadline = Date.now() + INSTALL_WAIT_MS;
+  while (fs.existsSync(lock) || !whole()) {
+    try {
+      fs.mkdirSync(lock);
+    } catch (error) {
+      if (error.code !== 'EEXIST') throw error;
+      if (Date.now() > deadline) throw new Error(`${lock} has been held for ${INSTALL_WAIT_MS / 60000} minutes: remove it if no npm ci runs`);
+      sleep(250);
+      continue;
+    }
+    try {
+      if (!whole()) execFileSync('npm', ['ci', '--no-audit', '--no-fund', '--loglevel=error'], { cwd: web, stdio: ['ignore', 2, 2] });
+    } finally {
+      fs.rmSync(lock, { recursive: true, force: true });
+    }
   }
   return createRequire(path.join(web, 'package.json'))('playwright-core');
 }
