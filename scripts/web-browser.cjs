@@ -11,8 +11,10 @@ const path = require('node:path');
 
 const ROOT = path.resolve(__dirname, '..');
 
-// playwright-core and axe-core are web/'s development dependencies; `npm ci`
-// brings them when web/node_modules lacks them (it downloads no browser).
+// playwright-core, axe-core, puppeteer-core (Firefox over WebDriver BiDi)
+// and selenium-webdriver (WebKitGTK over WebDriver) are web/'s development
+// dependencies; `npm ci` brings them when web/node_modules lacks them (none
+// of them downloads a browser).
 // Test files run side by side (node --test), so one process installs while
 // the others wait for it: `npm ci` empties node_modules before it fills it
 // again, and a process that loaded from it then would find nothing. The
@@ -21,13 +23,16 @@ const ROOT = path.resolve(__dirname, '..');
 const INSTALL_WAIT_MS = 10 * 60 * 1000;
 const sleep = (ms) => Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, ms);
 
-function playwright() {
+const WEB_PACKAGES = ['playwright-core', 'axe-core', 'puppeteer-core', 'selenium-webdriver'];
+
+// One of WEB_PACKAGES, from web/node_modules, installed first if need be.
+function webPackage(name) {
   const web = path.join(ROOT, 'web');
   const lock = path.join(web, '.npm-ci.lock');
   const modules = path.join(web, 'node_modules');
   const whole = () =>
     fs.existsSync(path.join(modules, '.package-lock.json')) &&
-    ['playwright-core', 'axe-core'].every((name) => fs.existsSync(path.join(modules, name, 'package.json')));
+    WEB_PACKAGES.every((name) => fs.existsSync(path.join(modules, name, 'package.json')));
   const deadline = Date.now() + INSTALL_WAIT_MS;
   while (fs.existsSync(lock) || !whole()) {
     try {
@@ -44,8 +49,10 @@ function playwright() {
       fs.rmSync(lock, { recursive: true, force: true });
     }
   }
-  return createRequire(path.join(web, 'package.json'))('playwright-core');
+  return createRequire(path.join(web, 'package.json'))(name);
 }
+
+const playwright = () => webPackage('playwright-core');
 
 // scripts/serve-site DIR on a free port: { url, stop() }.
 async function serve(dir) {
@@ -141,6 +148,7 @@ module.exports = {
   ROOT,
   CHROMIUM_ARGS,
   playwright,
+  webPackage,
   serve,
   launch,
   waitForState,
