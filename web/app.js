@@ -12,6 +12,7 @@ import { registerOffline } from './offline.js';
 import { Picker } from './picker.js';
 import { PictureView, loadFacts, loadPictures } from './picture-view.js';
 import { Cancelled, ProgramRun } from './run.js';
+import { answersInQuery, linkTo } from './run-link.js';
 import { say, sayAgain } from './wording.js';
 
 const byId = (id) => document.getElementById(id);
@@ -27,6 +28,10 @@ const ui = {
   field: byId('answer'),
   report: byId('report'),
   unavailable: byId('unavailable'),
+  share: byId('share'),
+  link: byId('run-link'),
+  copy: byId('copy-link'),
+  shareSaid: byId('share-said'),
 };
 
 const hasWebAssembly = typeof WebAssembly === 'object' && typeof WebAssembly.compile === 'function';
@@ -124,13 +129,19 @@ function ending(result) {
   return { status: (w) => w.failed(cause(w)), note: (w) => w.failedLine(cause(w)) };
 }
 
-async function start(name, { scroll = false } = {}) {
+// start(name, { scroll, replay }): replay, the lines a link to a run asks
+// to type again (run-link.js).
+async function start(name, { scroll = false, replay = [] } = {}) {
   session?.cancel();
-  const own = new ProgramRun(name, {
-    echo: (text) => current() && view.write(text),
-    write: (text, kind) => current() && view.write(text, kind),
-    wait: (waiting) => current() && waitFor(own, waiting),
-  });
+  const own = new ProgramRun(
+    name,
+    {
+      echo: (text) => current() && view.write(text),
+      write: (text, kind) => current() && view.write(text, kind),
+      wait: (waiting) => current() && waitFor(own, waiting),
+    },
+    replay,
+  );
   session = own;
   const current = () => session === own;
 
@@ -145,6 +156,8 @@ async function start(name, { scroll = false } = {}) {
   ui.console.hidden = false;
   ui.unavailable.hidden = true;
   say(ui.report, 'text', null);
+  ui.share.hidden = true;
+  say(ui.shareSaid, 'text', null);
   picture.clear();
   view.clear();
   showField(false);
@@ -188,6 +201,7 @@ async function start(name, { scroll = false } = {}) {
   const report = own.report.replaceAll('\r', '').trim();
   if (report) say(ui.report, 'text', (w) => `${w.report} ${report}`);
   ui.again.disabled = false;
+  offerLink(own);
   if (focused || document.activeElement === document.body || !document.activeElement) ui.again.focus();
   markShown(result.state, own);
   picture.draw({ program: name, input: own.input, output: own.output, report: own.report }, current);
@@ -207,6 +221,30 @@ function waitFor(own, { kind, prompt }) {
   if (document.activeElement === ui.field) ui.field.scrollIntoView({ block: 'nearest' });
   markShown('reading', own);
 }
+
+// After a run, a link that opens the same program with the same answers:
+// what it read before its closing pause (all it read when it never got
+// there), as text in the address.
+function offerLink(own) {
+  const answers = own.beforePause ?? own.input;
+  const href = linkTo(own.name, answers, window.location.href);
+  ui.share.hidden = false;
+  ui.link.hidden = ui.copy.hidden = href === null;
+  if (href === null) {
+    say(ui.shareSaid, 'text', (w) => w.linkTooLong(answers.length));
+    return;
+  }
+  ui.link.href = href;
+}
+
+ui.copy.addEventListener('click', async () => {
+  try {
+    await navigator.clipboard.writeText(ui.link.href);
+    say(ui.shareSaid, 'text', (w) => w.linkCopied);
+  } catch {
+    say(ui.shareSaid, 'text', (w) => w.linkNotCopied);
+  }
+});
 
 function show(name, options) {
   if (name) {
@@ -267,11 +305,16 @@ function drawLanguage() {
   sayAgain();
 }
 
-window.addEventListener('popstate', () => show(moduleInQuery(window.location.search)));
+// The address names the program shown, and a link to a run its answers.
+const fromAddress = (options = {}) => {
+  const { search } = window.location;
+  show(moduleInQuery(search), { ...options, replay: answersInQuery(search) });
+};
+window.addEventListener('popstate', () => fromAddress());
 
 document.documentElement.dataset.engine = engine ?? 'none';
 say(ui.log, 'aria-label', (w) => w.log);
 say(ui.field, 'aria-label', (w) => w.field);
 if (engine) say(ui.engine, 'text', (w) => (engine === 'jspi' ? w.engineJspi : w.engineAsyncify));
 drawLanguage();
-show(first, { scroll: true });
+fromAddress({ scroll: true });

@@ -48,6 +48,11 @@ export class LineDiscipline {
     this.waiter = null; // the pending read: { max, resolve, reject }
   }
 
+  // Whether handed lines wait for reads.
+  get holdsLines() {
+    return this.queue.length > 0;
+  }
+
   enter(line) {
     this.hand(lineText(line), true);
   }

@@ -15,6 +15,8 @@ import { WasiTerminal } from './wasi.js';
 
 export { Interrupted } from './line-discipline.js';
 
+const atPause = (waiting) => waiting.kind === 'pause';
+
 // What cancel() makes a run end with.
 export class Cancelled extends Error {}
 
@@ -24,9 +26,12 @@ export class ProgramRun {
   //   write(text, kind)      the program's text, kind 'out' or 'err'
   //   wait({ kind, prompt }) a new wait: kind 'answer' or 'pause', prompt
   //                          the text of the line the program left open
-  constructor(name, show) {
+  // replay: lines to type again, one per read, up to the closing pause
+  //   ([{ text, lineEnd }], run-link.js).
+  constructor(name, show, replay = []) {
     this.name = name;
     this.show = show;
+    this.replay = [...replay];
     this.discipline = new LineDiscipline((text) => {
       this.shown(text);
       show.echo(text);
@@ -39,6 +44,7 @@ export class ProgramRun {
     this.tail = ''; // the console's text after its last line end: the line a read waits on
     this.wrote = false; // output since the last read began
     this.waiting = null; // the wait in force: { kind, prompt }
+    this.beforePause = null; // what it read before its closing pause, once there
     this.decoders = { 1: new TextDecoder(), 2: new TextDecoder() };
     this.inputDecoder = new TextDecoder();
   }
@@ -73,7 +79,15 @@ export class ProgramRun {
       this.wrote = false;
       const pause = this.tail === '' && this.output !== '';
       this.waiting = { kind: pause ? 'pause' : 'answer', prompt: this.tail };
+      if (pause) this.beforePause ??= this.input;
       this.show.wait(this.waiting);
+    }
+    // A line to type again goes in as the one this read takes, as if typed
+    // now; none at the closing pause, which is the learner's.
+    if (this.replay.length && !atPause(this.waiting) && !this.discipline.holdsLines) {
+      const { text, lineEnd } = this.replay.shift();
+      if (lineEnd) this.discipline.enter(text);
+      else this.discipline.end(text);
     }
     return this.discipline.read(max).then((bytes) => {
       this.input += this.inputDecoder.decode(bytes, { stream: true });

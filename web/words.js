@@ -30,6 +30,9 @@ const WORDS = {
     failedLine: (cause) => `[stopped: ${cause}]`,
     trap: (message) => `trap: ${message}`,
     report: 'Report on standard error:',
+    linkCopied: 'Copied: the link opens this program and types these answers.',
+    linkNotCopied: 'The browser did not let the page copy: copy the link from its menu.',
+    linkTooLong: (n) => `No link: the answers are ${n} characters, too long for an address.`,
     noWebAssembly: 'This browser cannot run the programs: it has no WebAssembly.',
     notLoaded: (name, cause) => `${name} could not be loaded (${cause}). Press Run again to try again.`,
     missingFile: (name, file) =>
@@ -58,6 +61,9 @@ const WORDS = {
     failedLine: (cause) => `[остановлена: ${cause}]`,
     trap: (message) => `ловушка: ${message}`,
     report: 'Сообщение в стандартном потоке ошибок:',
+    linkCopied: 'Скопировано: ссылка откроет эту программу и введёт эти ответы.',
+    linkNotCopied: 'Браузер не дал странице скопировать: скопируйте ссылку из её меню.',
+    linkTooLong: (n) => `Ссылки нет: в ответах ${n} знаков, для адреса это слишком много.`,
     noWebAssembly: 'Этот браузер не может запустить программы: в нём нет WebAssembly.',
     notLoaded: (name, cause) => `Не удалось загрузить ${name} (${cause}). Нажмите «Запустить снова», чтобы попробовать ещё раз.`,
     missingFile: (name, file) =>
