@@ -3,8 +3,10 @@
 // input or hands the line without LF, Ctrl-Z puts 0x1A at the caret, Ctrl-U
 // takes the line back, Ctrl-C stops the program (or copies, with text
 // selected); a pasted block of lines is handed line by line. Tab is left to
-// the browser: it leaves the console.
+// the browser: it leaves the console. On a touch screen a row of keys
+// stands in for those a touch keyboard lacks (touch-keys.js).
 import { SUB_PICTURE, fromField } from './console-view.js';
+import { attachTouchKeys } from './touch-keys.js';
 
 // discipline(): the line discipline of the run that reads, or null.
 export function attachKeys(field, view, discipline) {
@@ -43,6 +45,11 @@ export function attachKeys(field, view, discipline) {
       view.fit();
     }
   });
+
+  // The row of keys for a touch screen, where the page has one (in the
+  // session, whose data-wait names each new wait).
+  const row = document.getElementById('touch-keys');
+  if (row) attachTouchKeys(row, field, row.closest('#session'), discipline, take);
 
   // A pasted block of lines: the line before the caret and the pasted text
   // up to its first line end is the first line handed; the text after the

@@ -41,6 +41,17 @@ const WORDS = {
     engineJspi: 'This browser pauses a program for its input with JavaScript Promise Integration, and runs each program as it is built.',
     engineAsyncify:
       'This browser has no JavaScript Promise Integration, so the page runs each program’s Asyncify build, which saves and restores its own stack while it waits for input.',
+    touchRow: 'Keys for the answer',
+    touchEnd: 'end of input',
+    touchEndText: 'end',
+    touchSub: 'byte 0x1A',
+    touchStop: 'stop the program',
+    touchStopText: 'stop',
+    touchMinus: 'minus',
+    touchPoint: 'point',
+    touchExponent: 'exponent e',
+    touchLetters: 'abc: letter keyboard',
+    touchLettersText: 'abc',
   },
   ru: {
     title: TITLES.ru,
@@ -72,6 +83,17 @@ const WORDS = {
     engineJspi: 'Этот браузер приостанавливает программу на время ввода средствами JavaScript Promise Integration и запускает каждую программу в том виде, в каком она собрана.',
     engineAsyncify:
       'В этом браузере нет JavaScript Promise Integration, поэтому страница запускает сборку Asyncify каждой программы: на время ввода она сама сохраняет и восстанавливает свой стек.',
+    touchRow: 'Клавиши для ответа',
+    touchEnd: 'конец ввода',
+    touchEndText: 'конец',
+    touchSub: 'байт 0x1A',
+    touchStop: 'остановить программу',
+    touchStopText: 'стоп',
+    touchMinus: 'минус',
+    touchPoint: 'точка',
+    touchExponent: 'порядок e',
+    touchLetters: 'абв: буквенная клавиатура',
+    touchLettersText: 'абв',
   },
 };
 

@@ -9,6 +9,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
+import { ALL_WORDS } from '../../web/words.js';
 import { find, fromCp866, load, text } from '../transcripts/transcripts.mjs';
 import {
   ROOT,
@@ -16,6 +17,7 @@ import {
   SITE_DIR,
   caseOnThePage,
   launch,
+  onThePage,
   openProgram,
   screenText,
   serve,
@@ -47,7 +49,7 @@ after(async () => {
 
 // Commits text as a phone's touch keyboard does: a composition that grows
 // as it is typed, then the committed text; Enter is the keyboard's key.
-async function touchType(page, answer) {
+async function touchType(page, answer, { enter = true } = {}) {
   const cdp = await page.context().newCDPSession(page);
   const chars = Array.from(answer);
   for (let i = 1; i <= chars.length; i++) {
@@ -60,7 +62,7 @@ async function touchType(page, answer) {
   }
   if (answer !== '') await cdp.send('Input.insertText', { text: answer });
   await cdp.detach();
-  await page.keyboard.press('Enter');
+  if (enter) await page.keyboard.press('Enter');
 }
 
 // What sticks out of the screen at its sides, or scrolls sideways: a list
@@ -127,6 +129,171 @@ describe('on a phone, answers from a touch keyboard', () => {
       const box = document.getElementById('picker').getBoundingClientRect();
       return box.top >= -1 && box.top < window.innerHeight / 2;
     });
+    await page.close();
+  });
+});
+
+describe('on a phone, the row of keys a touch keyboard lacks', () => {
+  const KEY_ORDER = ['end', 'sub', 'stop', 'minus', 'point', 'exponent', 'letters'];
+  const WORD_OF = {
+    end: 'touchEnd',
+    sub: 'touchSub',
+    stop: 'touchStop',
+    minus: 'touchMinus',
+    point: 'touchPoint',
+    exponent: 'touchExponent',
+    letters: 'touchLetters',
+  };
+  const names = (lang) => KEY_ORDER.map((key) => ALL_WORDS[lang][WORD_OF[key]]);
+  const tapKey = (page, key) => page.tap(`#touch-keys button[data-key="${key}"]`);
+  // The row as the page shows it: visible or not, each key's name and
+  // type, where it stands against the console, and the key help shown.
+  const rowOf = (page) =>
+    page.evaluate(() => {
+      const row = document.getElementById('touch-keys');
+      const seen = (e) => e.checkVisibility();
+      return {
+        visible: seen(row),
+        label: row.getAttribute('aria-label'),
+        keys: [...row.querySelectorAll('button')].map((b) => [b.dataset.key, b.getAttribute('aria-label'), b.type]),
+        belowConsole: row.getBoundingClientRect().top >= document.getElementById('console').getBoundingClientRect().bottom,
+        help: [...document.querySelectorAll('.keys')].filter(seen).map((p) => p.textContent),
+      };
+    });
+
+  for (const [device, options] of [
+    ['390 px, English', { ...PHONE, locale: 'en-US' }],
+    ['320 px, Russian', { ...SMALL_PHONE, locale: 'ru-RU' }],
+  ]) {
+    test(`${device}: the row shows while a program runs, its keys named in the page's language, and hides at its end`, async () => {
+      const page = await openProgram(browser, server.url, 'ringtest', options);
+      const [lang, other] = options.locale === 'ru-RU' ? ['ru', 'en'] : ['en', 'ru'];
+      let row = await rowOf(page);
+      assert.equal(row.visible, true);
+      assert.equal(row.label, ALL_WORDS[lang].touchRow);
+      assert.deepEqual(
+        row.keys,
+        KEY_ORDER.map((key, i) => [key, names(lang)[i], 'button']),
+      );
+      assert.equal(row.belowConsole, true);
+      assert.equal(row.help.length, 1);
+      assert.doesNotMatch(row.help[0], /Ctrl/);
+      assert.match(row.help[0], lang === 'en' ? /“end”.*“stop”.*“abc”/s : /«конец».*«стоп».*«абв»/s);
+      assert.deepEqual(await sidewaysFaults(page), []);
+      // The other language, picked on the page, names the keys too.
+      await page.tap(`button[data-choose="${other}"]`);
+      row = await rowOf(page);
+      assert.deepEqual(
+        row.keys.map(([, name]) => name),
+        names(other),
+      );
+      assert.equal(row.label, ALL_WORDS[other].touchRow);
+      await page.screenshot({ path: path.join(SCREENSHOT_DIR, `phone-${options.viewport.width}-touch-keys.png`), fullPage: true });
+      await touchType(page, '0.3');
+      await touchType(page, '0.4');
+      await waitForScreen(page, /лежит в заштрихованной области\n.*$/);
+      assert.equal((await rowOf(page)).visible, true); // the closing pause
+      await touchType(page, '');
+      assert.equal(await waitForEnd(page), caseOnThePage(RING_INSIDE).replace('[exit status 0]', ALL_WORDS[other].exitedLine(0)));
+      assert.equal((await rowOf(page)).visible, false);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+
+  test('end of input at the first prompt: the program runs to its end as with no input at all', async () => {
+    const page = await openProgram(browser, server.url, 'ringtest', PHONE);
+    await tapKey(page, 'end');
+    const noInput = find('ringtest', 'no input at all');
+    assert.equal(await waitForEnd(page), onThePage(fromCp866(noInput.out), '[exit status 0]'));
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('−, ., e and 0x1A are typed at the caret, the focus staying in the field', async () => {
+    const page = await openProgram(browser, server.url, 'ringtest', PHONE);
+    const cases = [
+      // [keys tapped or committed in turn, the field's text]
+      [['minus', '1', 'point', '5', 'exponent', '3'], '-1.5e3'],
+      [['2', 'sub', '5'], '2\u241a5'],
+    ];
+    for (const [steps, value] of cases) {
+      for (const step of steps) {
+        if (KEY_ORDER.includes(step)) await tapKey(page, step);
+        else await touchType(page, step, { enter: false });
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'answer', `after ${step}`);
+      }
+      assert.equal(await page.inputValue('#answer'), value);
+      await page.fill('#answer', '');
+    }
+    // At the caret, not at the end: a point put between 1 and 5.
+    await touchType(page, '15', { enter: false });
+    await page.$eval('#answer', (field) => field.setSelectionRange(1, 1));
+    await tapKey(page, 'point');
+    assert.equal(await page.inputValue('#answer'), '1.5');
+    await page.fill('#answer', '');
+    // -1.5e3 committed is the answer to x: far outside the ring.
+    for (const step of ['minus', '1', 'point', '5', 'exponent', '3']) {
+      if (KEY_ORDER.includes(step)) await tapKey(page, step);
+      else await touchType(page, step, { enter: false });
+    }
+    await page.keyboard.press('Enter');
+    await waitForScreen(page, /-1\.5e3\n[^\n]*$/);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('stop stops the program, with the line typed so far', async () => {
+    const page = await openProgram(browser, server.url, 'ringtest', PHONE);
+    await touchType(page, '0.3', { enter: false });
+    await tapKey(page, 'stop');
+    const screen = await waitForEnd(page);
+    assert.match(screen, /0\.3\^C\n\[stopped by Ctrl-C\]$/);
+    assert.equal(await page.textContent('#status'), 'Stopped by Ctrl-C');
+    assert.equal((await rowOf(page)).visible, false);
+    await page.close();
+  });
+
+  test('an answer asks for a numeric keyboard; abc gives the letters back for that answer alone', async () => {
+    const mode = (page) => page.$eval('#answer', (field) => [field.getAttribute('inputmode'), document.querySelector('[data-key="letters"]').getAttribute('aria-pressed')]);
+    // Letters reach the program: abc stops ringtest with its report.
+    let page = await openProgram(browser, server.url, 'ringtest', PHONE);
+    assert.deepEqual(await mode(page), ['decimal', 'false']);
+    await tapKey(page, 'letters');
+    assert.deepEqual(await mode(page), ['text', 'true']);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'answer');
+    await touchType(page, 'abc');
+    const invalid = find('ringtest', 'x not a number');
+    const screen = withoutLocation(await waitForEnd(page));
+    assert.equal(screen, caseOnThePage(invalid));
+    assert.match(screen, /Invalid numeric input/);
+    await page.close();
+    // The next answer has the numeric keyboard again; a second tap of abc
+    // takes the letters back.
+    page = await openProgram(browser, server.url, 'ringtest', PHONE);
+    await tapKey(page, 'letters');
+    await tapKey(page, 'letters');
+    assert.deepEqual(await mode(page), ['decimal', 'false']);
+    await tapKey(page, 'letters');
+    await touchType(page, '0.3');
+    await waitForScreen(page, /0\.3\n[^\n]*$/);
+    assert.deepEqual(await mode(page), ['decimal', 'false']);
+    await touchType(page, '0.4');
+    // The closing pause leaves the field as it is.
+    await waitForScreen(page, /лежит в заштрихованной области\n.*$/);
+    assert.deepEqual(await mode(page), ['decimal', 'false']);
+    await touchType(page, '');
+    assert.equal(await waitForEnd(page), caseOnThePage(RING_INSIDE));
+    await page.close();
+  });
+
+  test('on a desktop the row is hidden and the key help speaks of Ctrl keys', async () => {
+    const page = await openProgram(browser, server.url, 'ringtest');
+    const row = await rowOf(page);
+    assert.equal(row.visible, false);
+    assert.equal(row.help.length, 1);
+    assert.match(row.help[0], /Ctrl-D on an\s+empty line ends the input, Ctrl-Z/);
+    assert.equal(await page.getAttribute('#answer', 'inputmode'), null);
     await page.close();
   });
 });
