@@ -188,7 +188,10 @@ describe('on a phone, the row of keys a touch keyboard lacks', () => {
         names(other),
       );
       assert.equal(row.label, ALL_WORDS[other].touchRow);
-      await page.screenshot({ path: path.join(SCREENSHOT_DIR, `phone-${options.viewport.width}-touch-keys.png`), fullPage: true });
+      // The screen as it is (a full-page screenshot lays the page out for
+      // a fine pointer, without the row).
+      await page.$eval('#touch-keys', (row) => row.scrollIntoView({ block: 'end' }));
+      await page.screenshot({ path: path.join(SCREENSHOT_DIR, `phone-${options.viewport.width}-touch-keys.png`) });
       await touchType(page, '0.3');
       await touchType(page, '0.4');
       await waitForScreen(page, /лежит в заштрихованной области\n.*$/);
