@@ -87,7 +87,7 @@ const WORDS = {
     touchEnd: 'конец ввода',
     touchEndText: 'конец',
     touchSub: 'байт 0x1A',
-    touchStop: 'остановить программу',
+    touchStop: 'стоп: остановить программу',
     touchStopText: 'стоп',
     touchMinus: 'минус',
     touchPoint: 'точка',
