@@ -253,12 +253,14 @@ async function startWebKitDriver(env) {
   }
 }
 
-// A locale folder with ru_RU.UTF-8, made once per test process: WebKit
-// takes the page's language from the C library's locale.
+// A locale folder with ru_RU.UTF-8, made once per test process and removed
+// when it ends: WebKit takes the page's language from the C library's
+// locale.
 let localeDir = null;
 export function russianLocale() {
   if (localeDir) return localeDir;
   const dir = tempDir('web-locale-');
+  process.on('exit', () => fs.rmSync(dir, { recursive: true, force: true }));
   execFileSync('localedef', ['-i', 'ru_RU', '-f', 'UTF-8', path.join(dir, 'ru_RU.UTF-8')], { stdio: ['ignore', 'ignore', 'pipe'] });
   localeDir = dir;
   return dir;
