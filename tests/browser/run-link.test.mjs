@@ -8,8 +8,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { LINK_LIMIT, answersInQuery, linkTo } from '../../web/run-link.js';
-import { load } from '../transcripts/transcripts.mjs';
-import { PROGRAMS, SITE_DIR, launch, openProgram, paste, screenText, serve, typeAnswers, waitForEnd, waitForState } from './support.mjs';
+import { FIRST_CASES, SITE_DIR, launch, openProgram, paste, screenText, serve, typeAnswers, waitForEnd, waitForState } from './support.mjs';
 
 test('a link carries the program and the answers as text, and reads back as the lines typed', () => {
   const cases = [
@@ -33,8 +32,7 @@ test('a link carries the program and the answers as text, and reads back as the 
   assert.deepEqual(answersInQuery('?program=ringtest'), []);
 });
 
-// Each program's first typed case that runs to its end.
-const CASES = PROGRAMS.map((program) => load().find((t) => t.program === program && t.typed && !t.stop_kind));
+const CASES = FIRST_CASES;
 
 let browser;
 let server;

@@ -8,11 +8,9 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { load } from '../transcripts/transcripts.mjs';
-import { PROGRAMS, SITE_DIR, launch, openProgram, paste, serve, waitForEnd, waitForState } from './support.mjs';
+import { FIRST_CASES, SITE_DIR, launch, openProgram, paste, serve, waitForEnd, waitForState } from './support.mjs';
 
-// Each program's first typed case that runs to its end.
-const CASES = PROGRAMS.map((program) => load().find((t) => t.program === program && t.typed && !t.stop_kind));
+const CASES = FIRST_CASES;
 
 const WORDS = {
   en: { answer: 'Waiting for an answer: type it and press Enter', pause: 'The program waits for Enter, which ends it', hint: 'Enter ends the program' },

@@ -14,6 +14,7 @@ import os from 'node:os';
 import path from 'node:path';
 
 import { ROOT, waitForState } from '../../scripts/web-browser.cjs';
+import { load } from '../transcripts/transcripts.mjs';
 
 export { ROOT, launch, screenText, serve, waitForEnd, waitForScreen, waitForState } from '../../scripts/web-browser.cjs';
 
@@ -26,6 +27,10 @@ export const PROGRAMS = fs
   .readFileSync(path.join(ROOT, 'programs.txt'), 'utf8')
   .split('\n')
   .filter((line) => line.trim() !== '');
+
+// Each program's first typed case of the transcript table that runs to its
+// end (no failure report), in the order of programs.txt.
+export const FIRST_CASES = PROGRAMS.map((program) => load().find((t) => t.program === program && t.typed && !t.stop_kind));
 
 export function tempDir(prefix) {
   return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
