@@ -1,5 +1,5 @@
 # The web site (cpack --preset web): the zip
-# console-exercises-<version>-web.zip, a static site that runs the five
+# console-exercises-<version>-web.zip, a static site that runs the
 # programs in a browser, served by any static host as it is, opened from
 # disk, offline once visited, and installable as an app: the page with its
 # one bundled script and its style, the manifest and icons, the service

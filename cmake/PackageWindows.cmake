@@ -1,7 +1,7 @@
 # The Windows package (cpack --preset windows): the zip
-# console-exercises-<version>-win64.zip, one folder holding the five
-# programs (one static .exe each, nothing else needed), README.txt for
-# Windows users and the licence as LICENSE.txt. Unpacked anywhere, the
+# console-exercises-<version>-win64.zip, one folder holding the programs
+# of programs.txt (one static .exe each, nothing else needed), README.txt
+# for Windows users and the licence as LICENSE.txt. Unpacked anywhere, the
 # programs start from that folder.
 
 # Both texts go in with CR LF line ends, whatever the sources have: a .txt

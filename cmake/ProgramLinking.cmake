@@ -1,4 +1,4 @@
-# Link options that make the five programs start quickly.
+# Link options that make the programs start quickly.
 #
 # A run of a program is a short dialogue, so the time to load it matters as
 # much as anything it computes. Linked the usual way, the dynamic loader maps

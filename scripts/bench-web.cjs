@@ -42,7 +42,12 @@ if (!Number.isInteger(pairs) || pairs < 1 || !outFile || args.length !== 2) {
   process.exit(2);
 }
 const siteDir = path.resolve(process.env.SITE_DIR || path.join(ROOT, 'build/wasi/site'));
-const programs = fs.readFileSync(path.join(ROOT, 'programs.txt'), 'utf8').split('\n').filter((l) => l.trim());
+// The first column of programs.txt (name, English line, Russian line).
+const programs = fs
+  .readFileSync(path.join(ROOT, 'programs.txt'), 'utf8')
+  .split('\n')
+  .filter((l) => l.trim())
+  .map((l) => l.split('\t')[0]);
 const engines = ['jspi', 'asyncify'];
 
 const quantile = (values, q) => {

@@ -1,5 +1,6 @@
-// The picker: the list of the programs in index.html, in both languages,
-// and the page's address, which names the program shown (?program=NAME).
+// The picker: the list of the programs in index.html, in both languages
+// (written in by scripts/build-site from programs.txt), and the page's
+// address, which names the program shown (?program=NAME).
 
 export class Picker {
   constructor(nav) {

@@ -23,10 +23,17 @@ export const SITE_DIR = path.resolve(process.env.SITE_DIR || path.join(ROOT, 'bu
 export const SCREENSHOT_DIR = path.resolve(
   process.env.SCREENSHOT_DIR || path.join(ROOT, 'build/wasi/screenshots'),
 );
-export const PROGRAMS = fs
+// The table of the programs, programs.txt: a row a program, its name, its
+// line in English and its line in Russian, separated by tabs.
+export const PROGRAM_TABLE = fs
   .readFileSync(path.join(ROOT, 'programs.txt'), 'utf8')
   .split('\n')
-  .filter((line) => line.trim() !== '');
+  .filter((line) => line.trim() !== '')
+  .map((line) => {
+    const [name, en, ru] = line.split('\t');
+    return { name, en, ru };
+  });
+export const PROGRAMS = PROGRAM_TABLE.map((row) => row.name);
 
 // Each program's first typed case of the transcript table that runs to its
 // end (no failure report), in the order of programs.txt.

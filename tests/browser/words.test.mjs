@@ -1,5 +1,6 @@
-// The page's words (web/words.js and the two-language texts of
-// web/index.html): every language has every word, in the same form (a
+// The page's words (web/words.js, the two-language texts of web/index.html
+// and the programs' lines in programs.txt, which the build writes into the
+// page's picker): every language has every word, in the same form (a
 // text, or a function of the same arguments), no word is left empty or the
 // same as another language's where it says something, and the Russian page
 // says nothing in English.
@@ -10,7 +11,7 @@ import { test } from 'node:test';
 
 import { LANGUAGES } from '../../web/language.js';
 import { ALL_WORDS } from '../../web/words.js';
-import { ROOT } from './support.mjs';
+import { PROGRAMS, PROGRAM_TABLE, ROOT } from './support.mjs';
 
 // A sample for every argument: a list of one name reads as the name.
 const sample = (form) => form(...Array(form.length).fill(['7']));
@@ -30,12 +31,21 @@ test('English and Russian have the same words, each filled in', () => {
   }
 });
 
-// The Latin words a Russian text may hold: names of keys, programs, types,
-// files and technologies, which are the same in both languages.
-const NAMES = new Set(
-  ('Enter Tab Ctrl-C Ctrl-D Ctrl-Z Ctrl-U WebAssembly JavaScript Promise Integration Asyncify Linux Windows ' +
-    'MIT LICENSE run web bin wasm typeshow ringtest piecewise abstable primetest byte integer int64 real extended comp').split(' '),
-);
+// The Latin words a Russian text may hold: names of keys, the programs,
+// types, files and technologies, which are the same in both languages.
+const NAMES = new Set([
+  ...('Enter Tab Ctrl-C Ctrl-D Ctrl-Z Ctrl-U WebAssembly JavaScript Promise Integration Asyncify Linux Windows ' +
+    'MIT LICENSE run web bin wasm byte integer int64 real extended comp').split(' '),
+  ...PROGRAMS,
+]);
+
+test('each program of the table has its line in both languages, translated', () => {
+  assert.ok(PROGRAM_TABLE.length > 0, 'programs.txt names no program');
+  for (const { name, en, ru } of PROGRAM_TABLE) {
+    for (const line of [en, ru]) assert.ok(line && line.trim() === line && !line.startsWith('—'), `${name}: ${line}`);
+    assert.notEqual(en, ru, `${name}'s line is not translated`);
+  }
+});
 function englishIn(text) {
   return (text.match(/(?<![0-9A-Za-z])[A-Za-z][A-Za-z0-9]*(?:-[A-Za-z0-9]+)*/g) ?? []).filter((word) => word.length > 1 && !NAMES.has(word));
 }
@@ -48,7 +58,8 @@ test('the Russian words say nothing in English, and write numbers with a point',
     m[2].replace(/<[^>]+>/g, ' ').replace(/&(lt|gt|amp|quot);/g, ' '),
   ]);
   assert.ok(spans.length > 10, 'no Russian texts found in index.html');
-  for (const [where, text] of [...russian, ...spans]) {
+  const lines = PROGRAM_TABLE.map(({ name, ru }) => [`programs.txt ${name}`, ru]);
+  for (const [where, text] of [...russian, ...spans, ...lines]) {
     assert.deepEqual(englishIn(text), [], `${where}: ${text}`);
     assert.doesNotMatch(text, /\d,\d/, `${where}: a decimal comma in ${text}`);
   }

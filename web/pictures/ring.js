@@ -1,5 +1,6 @@
 // ringtest's picture: the ring 0.25 < x² + y² < 1 and point A, marked with
 // the program's own verdict.
+import { RINGTEST_INSIDE, RINGTEST_OUTSIDE } from './ringtest-verdicts.js';
 import { answerWords, position } from './run.js';
 import { BEYOND, around, edgePoint, plane, scene, shorten } from './svg.js';
 
@@ -21,11 +22,9 @@ const WORDS = {
 export function ring(run, lang) {
   const w = WORDS[lang];
   const [xText, yText] = answerWords(run, 2);
-  const verdict = /не лежит в заштрихованной области/.test(run.output)
-    ? 'outside'
-    : /лежит в заштрихованной области/.test(run.output)
-      ? 'inside'
-      : null;
+  // The verdict is a line of the program's own, one of its two.
+  const lines = run.output.split('\r\n');
+  const verdict = lines.includes(RINGTEST_OUTSIDE) ? 'outside' : lines.includes(RINGTEST_INSIDE) ? 'inside' : null;
   if (!verdict) return null; // ended before its verdict: nothing to show
   const x = position(xText);
   const y = position(yText);

@@ -1,4 +1,6 @@
-# Manual pages, package documents and the Debian package.
+# Manual pages, package documents and the Debian package (the other
+# packages: PackageWindows.cmake and PackageWeb.cmake, both zips made by
+# PackageZip.cmake).
 #
 # `cmake --install` puts the programs, their manual page and the package
 # documents under any prefix (~/.local works as well as /usr/local);
@@ -8,7 +10,7 @@
 include(GNUInstallDirs)
 
 
-# One page describes all five programs; each program's name is a symbolic
+# One page describes all the programs; each program's name is a symbolic
 # link to it. Debian wants pages gzip-compressed with -9 and without a time
 # stamp (-n), so that the same page always packs to the same bytes.
 set(man_page ${CONSOLE_PACKAGE_NAME}.1)
@@ -67,21 +69,55 @@ endif()
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/CPackDebianHost.cmake)
 set(CPACK_PACKAGE_NAME ${CONSOLE_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${CONSOLE_PACKAGE_VERSION})
-set(CPACK_PACKAGE_VENDOR "Seed 44ff8a81 maintainers")
-set(CPACK_PACKAGE_CONTACT "Seed 44ff8a81 maintainers <maintainers@users.noreply.c-seed-44ff8a81.example>")
+set(CPACK_PACKAGE_VENDOR ${CONSOLE_PACKAGE_VENDOR})
+set(CPACK_PACKAGE_CONTACT ${CONSOLE_PACKAGE_CONTACT})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Words into lines of at most WIDTH bytes (a word longer than that alone on
+# its line), joined by line ends.
+function(console_wrap out text width)
+  string(REPLACE " " ";" words "${text}")
+  set(wrapped "")
+  set(line "")
+  foreach(word IN LISTS words)
+    string(LENGTH "${line} ${word}" length)
+    if(line STREQUAL "")
+      set(line "${word}")
+    elseif(length GREATER width)
+      string(APPEND wrapped "${line}\n")
+      set(line "${word}")
+    else()
+      string(APPEND line " ${word}")
+    endif()
+  endforeach()
+  set(${out} "${wrapped}${line}" PARENT_SCOPE)
+endfunction()
+
+# The description's first paragraph names each program of programs.txt
+# with its English line: "typeshow shows ..., ringtest tells ... and
+# primetest tells ...".
+set(program_clauses)
+foreach(program ${PROGRAMS})
+  list(APPEND program_clauses "${program} ${PROGRAM_LINE_EN_${program}}")
+endforeach()
+list(POP_BACK program_clauses last_clause)
+list(JOIN program_clauses ", " program_list)
+if(program_list STREQUAL "")
+  set(program_list "${last_clause}")
+else()
+  set(program_list "${program_list} and ${last_clause}")
+endif()
+console_wrap(programs_paragraph
+  "Interactive console programs, each one exercise: ${program_list}." 72)
+
 # CPack indents the lines after the summary and turns an empty line into
 # the " ." paragraph break, so the text is written without either.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "five small console exercises in numeric computation
-Five interactive console programs, each one exercise: typeshow shows how
-six numeric types hold a value, ringtest tells whether a point lies in a
-ring, piecewise evaluates a piecewise-defined expression, abstable prints
-a table of |x + 3| and primetest tells whether a number is prime.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "small console exercises in numeric computation
+${programs_paragraph}
 
 Each asks for its numbers on standard input and prints its result in
 Russian, in code page 866 with CR LF line ends; on a terminal the text is
