@@ -10,6 +10,15 @@
 //
 //   scripts/bench-web.cjs --paste RUNS OUT.json
 //
+// and, to see what a load waits for, one load of a program's page in
+// Chromium recorded as a performance trace (the DevTools protocol's
+// Tracing domain; OUT.json opens in the browser's performance panel), with
+// its renderer's main thread summed up on standard output: the requests
+// and responses, the scripts run, style, layout and paint, the module's
+// compile, the fonts looked up, and the first-prompt mark:
+//
+//   scripts/bench-web.cjs --trace NAME OUT.json
+//
 // Environment: SITE_DIR (default build/wasi/site).
 //
 // A load is a fresh browser context (an empty cache) opening
@@ -43,12 +52,16 @@ const zlib = require('node:zlib');
 const { ROOT, launch, serve, waitForState } = require('./web-browser.cjs');
 
 const pasteMode = process.argv[2] === '--paste';
-const args = process.argv.slice(pasteMode ? 3 : 2);
-const pairs = Number(args[0]);
+const traceMode = process.argv[2] === '--trace';
+const args = process.argv.slice(pasteMode || traceMode ? 3 : 2);
+const traced = traceMode ? args[0] : null;
+const pairs = traceMode ? 1 : Number(args[0]);
 const outFile = args[1];
 const otherPairs = args.length > 2 ? Number(args[2]) : pairs;
-if (!Number.isInteger(pairs) || pairs < 1 || !outFile || args.length > (pasteMode ? 2 : 3) || !Number.isInteger(otherPairs) || otherPairs < 0) {
-  process.stderr.write('usage: scripts/bench-web.cjs PAIRS OUT.json [OTHER_PAIRS]\n       scripts/bench-web.cjs --paste RUNS OUT.json\n');
+if (!Number.isInteger(pairs) || pairs < 1 || !outFile || args.length > (pasteMode || traceMode ? 2 : 3) || !Number.isInteger(otherPairs) || otherPairs < 0) {
+  process.stderr.write(
+    'usage: scripts/bench-web.cjs PAIRS OUT.json [OTHER_PAIRS]\n       scripts/bench-web.cjs --paste RUNS OUT.json\n       scripts/bench-web.cjs --trace NAME OUT.json\n',
+  );
   process.exit(2);
 }
 const siteDir = path.resolve(process.env.SITE_DIR || path.join(ROOT, 'build/wasi/site'));
@@ -366,6 +379,73 @@ async function otherEngines(count, programUrl, staticUrl) {
   return results;
 }
 
+// The trace's categories: the performance panel's, the module's compile
+// and the fonts.
+const TRACE_CATEGORIES = ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'blink.user_timing', 'loading', 'v8.wasm', 'fonts'];
+// What the summary shows of the renderer's main thread.
+const SHOWN = new Set([
+  'ResourceSendRequest',
+  'ResourceReceiveResponse',
+  'ResourceFinish',
+  'ParseHTML',
+  'EvaluateScript',
+  'ParseAuthorStyleSheet',
+  'UpdateLayoutTree',
+  'Layout',
+  'Paint',
+  'FireAnimationFrame',
+  'FunctionCall',
+  'MarkDOMContent',
+  'MarkLoad',
+  'firstContentfulPaint',
+  'wasm.StartStreamingCompilation',
+  'wasm.OnBytesReceived',
+  'wasm.FinishStreaming',
+  'wasm.AsyncInstantiate',
+  'console-ready',
+]);
+
+async function traceMain(name) {
+  const url = `${server.url}?program=${name}`;
+  await load(url, 'jspi', 'reading'); // not recorded: the first load
+  const { context, page } = await newPage('jspi');
+  await browser.startTracing(page, { path: outFile, categories: TRACE_CATEGORIES });
+  await page.goto(url);
+  await page.waitForFunction(() => performance.getEntriesByName('console-ready').length > 0, null, { timeout: 30000 });
+  await page.waitForTimeout(200);
+  await browser.stopTracing();
+  await context.close();
+  const events = JSON.parse(fs.readFileSync(outFile, 'utf8')).traceEvents;
+  const threads = new Map(events.filter((e) => e.ph === 'M' && e.name === 'thread_name').map((e) => [`${e.pid}/${e.tid}`, e.args.name]));
+  const start = events.find((e) => e.name === 'navigationStart' && String(e.args?.data?.documentLoaderURL).includes(`program=${name}`));
+  const ready = events.find((e) => e.name === 'console-ready');
+  if (!start || !ready) throw new Error('the trace holds no navigation to the page or no console-ready mark');
+  // The page's renderer alone: the browser's own pages have theirs.
+  const main = (e) => e.pid === ready.pid && threads.get(`${e.pid}/${e.tid}`) === 'CrRendererMain';
+  const urls = new Map(events.filter((e) => e.name === 'ResourceSendRequest').map((e) => [e.args.data.requestId, e.args.data.url]));
+  const shortUrl = (u) => (u ? new URL(u).pathname.split('/').pop() || 'index.html' : '');
+  const lines = [];
+  let fonts = 0;
+  let fontMs = 0;
+  for (const e of events) {
+    if (!main(e) || e.ts < start.ts || e.ts > ready.ts) continue;
+    if (e.name === 'FontCache::GetFontPlatformData') {
+      fonts++;
+      fontMs += (e.dur ?? 0) / 1000;
+    }
+    if (!SHOWN.has(e.name)) continue;
+    const data = e.args?.data ?? {};
+    const what = data.url ?? urls.get(data.requestId) ?? data.styleSheetUrl;
+    const ms = (e.ts - start.ts) / 1000;
+    const dur = e.dur ? `${(e.dur / 1000).toFixed(1)} ms` : '';
+    lines.push([ms, `${ms.toFixed(1).padStart(7)}  ${dur.padStart(9)}  ${e.name}${what ? ` ${shortUrl(what)}` : ''}${data.priority ? ` (${data.priority})` : ''}`]);
+  }
+  lines.sort((a, b) => a[0] - b[0]);
+  process.stdout.write(`${name}: from navigation, ms; the renderer's main thread, up to the first prompt\n`);
+  process.stdout.write(`${lines.map((l) => l[1]).join('\n')}\n`);
+  process.stdout.write(`fonts looked up before the prompt: ${fonts}, ${fontMs.toFixed(1)} ms\n`);
+}
+
 async function main() {
   site = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-web-'));
   fs.cpSync(siteDir, site, { recursive: true });
@@ -374,6 +454,10 @@ async function main() {
   try {
     if (pasteMode) {
       await pasteMain(pairs);
+      return;
+    }
+    if (traceMode) {
+      await traceMain(traced);
       return;
     }
     const programUrl = (name) => `${server.url}?program=${name}`;
