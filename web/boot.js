@@ -8,9 +8,13 @@
 //   anew its own way, which also says what failed. The request goes first:
 //   the module is the last thing the first prompt waits for;
 // - shows the page in its language, so the first paint is in it;
+// - has the fonts of the page's first view found while the page waits for
+//   its stylesheet, script and module (fonts.js), once the parser has
+//   read the rest of the page;
 // - defines what the page's script tag calls when that script fails to
 //   load: a sentence in place of the console.
 import { engineName, moduleUrl } from './engine.js';
+import { warmFonts } from './fonts.js';
 import { TITLES, show, startingLanguage } from './language.js';
 import { moduleInQuery } from './module-name.js';
 
@@ -30,6 +34,8 @@ if (chosen && /^https?:$/.test(location.protocol) && wasm?.compileStreaming && w
 const lang = startingLanguage();
 show(lang);
 document.title = TITLES[lang];
+
+setTimeout(warmFonts, 0);
 
 window.consoleScriptFailed = () => {
   const showFailure = () => {
