@@ -3,12 +3,21 @@
 // same text, what arrives before that prompt, and the whole site (what the
 // offline copy holds); scripts/bench web runs it and renders its JSON:
 //
-//   scripts/bench-web.cjs PAIRS OUT.json
+//   scripts/bench-web.cjs PAIRS OUT.json [OTHER_PAIRS]
 //
 // and, as scripts/bench web-paste runs it, the time the page takes to hand
 // one long pasted answer to ringtest and show the next prompt:
 //
 //   scripts/bench-web.cjs --paste RUNS OUT.json
+//
+// and, to see what a load waits for, one load of a program's page in
+// Chromium recorded as a performance trace (the DevTools protocol's
+// Tracing domain; OUT.json opens in the browser's performance panel), with
+// its renderer's main thread summed up on standard output: the requests
+// and responses, the scripts run, style, layout and paint, the module's
+// compile, the fonts looked up, and the first-prompt mark:
+//
+//   scripts/bench-web.cjs --trace NAME OUT.json
 //
 // Environment: SITE_DIR (default build/wasi/site).
 //
@@ -24,21 +33,35 @@
 // Integration, and the Asyncify build a browser without it loads. Bytes
 // are counted as a compressing static host sends them: each file gzipped
 // at level 9.
+//
+// The same pairs, OTHER_PAIRS of them a program (default PAIRS), are then
+// loaded in Firefox (Gecko, over WebDriver BiDi) and WebKitGTK (MiniBrowser
+// over WebDriver), launched as the page tests launch them
+// (tests/browser/engines.mjs), each on the engine it takes: a fresh
+// browser context a load in Firefox, a fresh browser a load in WebKit (its
+// driver has one window). An engine that cannot run here is reported with
+// the reason.
 'use strict';
 
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const { pathToFileURL } = require('node:url');
 const zlib = require('node:zlib');
 
 const { ROOT, launch, serve, waitForState } = require('./web-browser.cjs');
 
 const pasteMode = process.argv[2] === '--paste';
-const args = process.argv.slice(pasteMode ? 3 : 2);
-const pairs = Number(args[0]);
+const traceMode = process.argv[2] === '--trace';
+const args = process.argv.slice(pasteMode || traceMode ? 3 : 2);
+const traced = traceMode ? args[0] : null;
+const pairs = traceMode ? 1 : Number(args[0]);
 const outFile = args[1];
-if (!Number.isInteger(pairs) || pairs < 1 || !outFile || args.length !== 2) {
-  process.stderr.write('usage: scripts/bench-web.cjs PAIRS OUT.json\n       scripts/bench-web.cjs --paste RUNS OUT.json\n');
+const otherPairs = args.length > 2 ? Number(args[2]) : pairs;
+if (!Number.isInteger(pairs) || pairs < 1 || !outFile || args.length > (pasteMode || traceMode ? 2 : 3) || !Number.isInteger(otherPairs) || otherPairs < 0) {
+  process.stderr.write(
+    'usage: scripts/bench-web.cjs PAIRS OUT.json [OTHER_PAIRS]\n       scripts/bench-web.cjs --paste RUNS OUT.json\n       scripts/bench-web.cjs --trace NAME OUT.json\n',
+  );
   process.exit(2);
 }
 const siteDir = path.resolve(process.env.SITE_DIR || path.join(ROOT, 'build/wasi/site'));
@@ -247,6 +270,187 @@ async function pasteMain(runs) {
   fs.writeFileSync(outFile, `${JSON.stringify({ chromium: browser.version(), runs, program: 'ringtest', paste }, null, 1)}\n`);
 }
 
+// One load in Firefox or WebKit: as load() above, on a page object of
+// tests/browser/engines.mjs.
+async function loadOn(page, url) {
+  await page.goto(url);
+  await page.waitForFunction(() => performance.getEntriesByName('console-ready').length > 0, undefined, { timeout: 30000 });
+  return page.evaluate(() => ({
+    ms: performance.getEntriesByName('console-ready')[0].startTime,
+    engine: document.documentElement.dataset.engine,
+    state: document.getElementById('session')?.dataset.state,
+  }));
+}
+
+// The first prompt in the other engines, each program paired with its
+// static page as on Chromium: per browser { browser, version, pages } or
+// { browser, missing } with the reason it could not run.
+async function otherEngines(count, programUrl, staticUrl) {
+  const shared = await import(pathToFileURL(path.join(ROOT, 'tests/browser/engines.mjs')).href);
+  const browsers = [
+    {
+      browser: 'Firefox',
+      missing: shared.GECKO_MISSING,
+      // One browser; each load in a context of its own.
+      async open() {
+        const firefox = await shared.launchGecko();
+        return {
+          version: firefox.version,
+          async load(url) {
+            const page = await firefox.newPage({ fresh: true });
+            try {
+              return await loadOn(page, url);
+            } finally {
+              await page.close();
+            }
+          },
+          close: () => firefox.close(),
+        };
+      },
+    },
+    {
+      browser: 'WebKitGTK',
+      missing: shared.WEBKIT_MISSING,
+      // A browser a load: the driver has one window and no fresh context.
+      async open() {
+        const probe = await shared.launchWebKit();
+        const version = probe.version;
+        await probe.close();
+        return {
+          version,
+          async load(url) {
+            const webkit = await shared.launchWebKit();
+            try {
+              return await loadOn(await webkit.newPage(), url);
+            } finally {
+              await webkit.close();
+            }
+          },
+          close: async () => {},
+        };
+      },
+    },
+  ];
+  const results = [];
+  for (const b of browsers) {
+    if (b.missing) {
+      results.push({ browser: b.browser, missing: b.missing });
+      continue;
+    }
+    let driver;
+    try {
+      driver = await b.open();
+      const times = Object.fromEntries(programs.map((name) => [name, { program: [], static: [], ratios: [], engine: null }]));
+      // Not counted: a first load of each program.
+      for (const name of programs) times[name].engine = (await driver.load(programUrl(name))).engine;
+      for (let round = 0; round < count; round++) {
+        for (const name of shuffle(programs)) {
+          const t = {};
+          for (const kind of shuffle(['program', 'static'])) {
+            const r = await driver.load(kind === 'program' ? programUrl(name) : staticUrl(name));
+            if (kind === 'program' && r.state !== 'reading') throw new Error(`${name}: the page is ${r.state}, not reading`);
+            t[kind] = r.ms;
+          }
+          times[name].program.push(t.program);
+          times[name].static.push(t.static);
+          times[name].ratios.push(t.program / t.static);
+        }
+        process.stderr.write(`bench-web: ${b.browser} round ${round + 1} of ${count}\n`);
+      }
+      results.push({
+        browser: b.browser,
+        version: driver.version,
+        pages: programs.map((name) => {
+          const t = times[name];
+          return {
+            page: name,
+            engine: t.engine === 'jspi' ? 'JSPI' : 'Asyncify',
+            median: quantile(t.program, 0.5),
+            q1: quantile(t.program, 0.25),
+            q3: quantile(t.program, 0.75),
+            static_median: quantile(t.static, 0.5),
+            ratio: quantile(t.ratios, 0.5),
+            ratio_q1: quantile(t.ratios, 0.25),
+            ratio_q3: quantile(t.ratios, 0.75),
+          };
+        }),
+      });
+    } catch (error) {
+      results.push({ browser: b.browser, missing: `it failed here: ${error.message.split('\n')[0]}` });
+    } finally {
+      await driver?.close();
+    }
+  }
+  return results;
+}
+
+// The trace's categories: the performance panel's, the module's compile
+// and the fonts.
+const TRACE_CATEGORIES = ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'blink.user_timing', 'loading', 'v8.wasm', 'fonts'];
+// What the summary shows of the renderer's main thread.
+const SHOWN = new Set([
+  'ResourceSendRequest',
+  'ResourceReceiveResponse',
+  'ResourceFinish',
+  'ParseHTML',
+  'EvaluateScript',
+  'ParseAuthorStyleSheet',
+  'UpdateLayoutTree',
+  'Layout',
+  'Paint',
+  'FireAnimationFrame',
+  'FunctionCall',
+  'MarkDOMContent',
+  'MarkLoad',
+  'firstContentfulPaint',
+  'wasm.StartStreamingCompilation',
+  'wasm.OnBytesReceived',
+  'wasm.FinishStreaming',
+  'wasm.AsyncInstantiate',
+  'console-ready',
+]);
+
+async function traceMain(name) {
+  const url = `${server.url}?program=${name}`;
+  await load(url, 'jspi', 'reading'); // not recorded: the first load
+  const { context, page } = await newPage('jspi');
+  await browser.startTracing(page, { path: outFile, categories: TRACE_CATEGORIES });
+  await page.goto(url);
+  await page.waitForFunction(() => performance.getEntriesByName('console-ready').length > 0, null, { timeout: 30000 });
+  await page.waitForTimeout(200);
+  await browser.stopTracing();
+  await context.close();
+  const events = JSON.parse(fs.readFileSync(outFile, 'utf8')).traceEvents;
+  const threads = new Map(events.filter((e) => e.ph === 'M' && e.name === 'thread_name').map((e) => [`${e.pid}/${e.tid}`, e.args.name]));
+  const start = events.find((e) => e.name === 'navigationStart' && String(e.args?.data?.documentLoaderURL).includes(`program=${name}`));
+  const ready = events.find((e) => e.name === 'console-ready');
+  if (!start || !ready) throw new Error('the trace holds no navigation to the page or no console-ready mark');
+  // The page's renderer alone: the browser's own pages have theirs.
+  const main = (e) => e.pid === ready.pid && threads.get(`${e.pid}/${e.tid}`) === 'CrRendererMain';
+  const urls = new Map(events.filter((e) => e.name === 'ResourceSendRequest').map((e) => [e.args.data.requestId, e.args.data.url]));
+  const shortUrl = (u) => (u ? new URL(u).pathname.split('/').pop() || 'index.html' : '');
+  const lines = [];
+  let fonts = 0;
+  let fontMs = 0;
+  for (const e of events) {
+    if (!main(e) || e.ts < start.ts || e.ts > ready.ts) continue;
+    if (e.name === 'FontCache::GetFontPlatformData') {
+      fonts++;
+      fontMs += (e.dur ?? 0) / 1000;
+    }
+    if (!SHOWN.has(e.name)) continue;
+    const data = e.args?.data ?? {};
+    const what = data.url ?? urls.get(data.requestId) ?? data.styleSheetUrl;
+    const ms = (e.ts - start.ts) / 1000;
+    const dur = e.dur ? `${(e.dur / 1000).toFixed(1)} ms` : '';
+    lines.push([ms, `${ms.toFixed(1).padStart(7)}  ${dur.padStart(9)}  ${e.name}${what ? ` ${shortUrl(what)}` : ''}${data.priority ? ` (${data.priority})` : ''}`]);
+  }
+  lines.sort((a, b) => a[0] - b[0]);
+  process.stdout.write(`${name}: from navigation, ms; the renderer's main thread, up to the first prompt\n`);
+  process.stdout.write(`${lines.map((l) => l[1]).join('\n')}\n`);
+  process.stdout.write(`fonts looked up before the prompt: ${fonts}, ${fontMs.toFixed(1)} ms\n`);
+}
+
 async function main() {
   site = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-web-'));
   fs.cpSync(siteDir, site, { recursive: true });
@@ -255,6 +459,10 @@ async function main() {
   try {
     if (pasteMode) {
       await pasteMain(pairs);
+      return;
+    }
+    if (traceMode) {
+      await traceMain(traced);
       return;
     }
     const programUrl = (name) => `${server.url}?program=${name}`;
@@ -345,7 +553,11 @@ async function main() {
     });
     const fromDisk = all.filter((f) => f.endsWith('.wasm.js'));
     const whole = { all: kinds(all), offline: kinds(all.filter((f) => !fromDisk.includes(f))), from_disk: kinds(fromDisk) };
-    fs.writeFileSync(outFile, `${JSON.stringify({ chromium: browser.version(), pairs, pages, page_alone: pageAlone, site: whole }, null, 1)}\n`);
+    const others = otherPairs > 0 ? await otherEngines(otherPairs, programUrl, staticUrl) : [];
+    fs.writeFileSync(
+      outFile,
+      `${JSON.stringify({ chromium: browser.version(), pairs, pages, page_alone: pageAlone, site: whole, other_pairs: otherPairs, others }, null, 1)}\n`,
+    );
   } finally {
     await browser.close();
     await server.stop();

@@ -2,20 +2,21 @@
 // scripts/build-site (bundled into one classic script), ahead of the
 // stylesheet, which an inline script would wait for:
 //
-// - shows the page in its language, so the first paint is in it;
 // - fetches and compiles the chosen program's module while the page's
 //   script (app.js) arrives, rather than after it; app.js takes the result
 //   over (window.consoleFirstModule), and on any failure loads the module
-//   anew its own way, which also says what failed;
+//   anew its own way, which also says what failed. The request goes first:
+//   the module is the last thing the first prompt waits for;
+// - shows the page in its language, so the first paint is in it;
+// - has the fonts of the page's first view found while the page waits for
+//   its stylesheet, script and module (fonts.js), once the parser has
+//   read the rest of the page;
 // - defines what the page's script tag calls when that script fails to
 //   load: a sentence in place of the console.
 import { engineName, moduleUrl } from './engine.js';
+import { warmFonts } from './fonts.js';
 import { TITLES, show, startingLanguage } from './language.js';
 import { moduleInQuery } from './module-name.js';
-
-const lang = startingLanguage();
-show(lang);
-document.title = TITLES[lang];
 
 const chosen = moduleInQuery(location.search);
 const wasm = typeof WebAssembly === 'object' ? WebAssembly : null;
@@ -29,6 +30,12 @@ if (chosen && /^https?:$/.test(location.protocol) && wasm?.compileStreaming && w
   module.catch(() => {});
   window.consoleFirstModule = { url, module };
 }
+
+const lang = startingLanguage();
+show(lang);
+document.title = TITLES[lang];
+
+setTimeout(warmFonts, 0);
 
 window.consoleScriptFailed = () => {
   const showFailure = () => {

@@ -167,10 +167,15 @@ export async function launchGecko({ prefs = {} } = {}) {
   const child = browser.process();
   return {
     version: await browser.version(),
-    async newPage({ width = 1100, height = 900 } = {}) {
-      const page = await browser.newPage();
+    // fresh: the page in a browser context of its own (an empty cache and
+    // storage), which goes when the page is closed.
+    async newPage({ width = 1100, height = 900, fresh = false } = {}) {
+      const context = fresh ? await browser.createBrowserContext() : null;
+      const page = await (context ?? browser).newPage();
       await page.setViewport({ width, height });
-      return new GeckoPage(page);
+      const wrapped = new GeckoPage(page);
+      if (context) wrapped.close = () => context.close();
+      return wrapped;
     },
     async close() {
       try {
