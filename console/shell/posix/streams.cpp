@@ -77,17 +77,17 @@ void PrepareTerminalsAndName() {
 
 IoError IoErrorForErrno(int error) {
     switch (error) {
-        case ENOENT: return {2, false};
-        case ENAMETOOLONG: return {3, false};
+        case ENOENT: return ReportCode(kFileNotFound);
+        case ENAMETOOLONG: return ReportCode(kInvalidFilename);
         case EMFILE:
-        case ENFILE: return {4, false};
+        case ENFILE: return ReportCode(kTooManyOpenFiles);
         case EACCES:
-        case EPERM: return {5, false};
+        case EPERM: return ReportCode(kFileAccessDenied);
         case ENOSPC:
 #ifdef EDQUOT
         case EDQUOT:
 #endif
-            return {101, false};
+            return ReportCode(kDiskFull);
         default: return {error, true};
     }
 }
