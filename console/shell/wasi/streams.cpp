@@ -5,8 +5,9 @@
 // system, no clock and no environment from its host.
 //
 // Files and pipes receive the programs' code page 866 bytes exactly. A
-// character device is a console, today a UTF-8 terminal or a terminal on a
-// web page: its bytes pass through code page 866's characters as UTF-8.
+// character device is a console (a UTF-8 terminal under a runtime, or the
+// web page's console): its bytes pass through code page 866's characters as
+// UTF-8.
 #include <wasi/api.h>
 
 #include <cstdlib>
