@@ -3,6 +3,7 @@
 // one failure stop, which every way of ending on a failure goes through.
 #include "console.h"
 
+#include "caller.h"
 #include "fault.h"
 #include "number_text.h"
 #include "number_word.h"
@@ -13,7 +14,7 @@ namespace console {
 namespace {
 
 constexpr integer kDefaultWidth = 23;
-constexpr IoError kInvalidNumericInput{106, false};
+constexpr IoError kInvalidNumericInput = ReportCode(kInvalidNumeric);
 
 // The pending error: set by a failed read or write, or by a word that is not
 // a number; a later failure replaces it; only CheckIo takes it.

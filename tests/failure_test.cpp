@@ -7,6 +7,7 @@
 
 #include "console.h"
 #include "extended_values.h"
+#include "file_name.h"
 #include "number_word.h"
 #include "powers_of_ten.h"
 #include "report.h"
@@ -48,6 +49,37 @@ TEST(ComposeReport, ThreeLinesEndedByCrLf) {
     const ReportText long_report = ComposeReport(FailureKind::EInOutError, name, 0, IoErrorMessage(-2147483647, true));
     EXPECT_TRUE(long_report.view().ends_with("at 00000000.\r\nI/O error -2147483647.\r\n\r\n"));
 }
+
+// The report's module name is the last part of the program file's path: after
+// the last "/" (WASI, POSIX), or the last "\\" or "/" (Windows).
+TEST(BaseName, TheFileNameOfAPath) {
+    struct Case {
+        std::string_view path, expected;
+    };
+    const Case slash_cases[] = {
+        {"/x/ringtest.wasm", "ringtest.wasm"}, {"ringtest.wasm", "ringtest.wasm"}, {"dir/", ""}, {"", ""},
+        {"a\\b", "a\\b"},  // a backslash is part of a POSIX file name
+    };
+    for (const Case& c : slash_cases) EXPECT_EQ(shell::BaseName(c.path, "/"), c.expected) << c.path;
+    struct WideCase {
+        std::u16string_view path, expected;
+    };
+    const WideCase windows_cases[] = {
+        {u"C:\\Program Files\\x\\ringtest.exe", u"ringtest.exe"},
+        {u"C:/a/b.exe", u"b.exe"},
+        {u"b.exe", u"b.exe"},
+        {u"C:\\a/b\\", u""},
+    };
+    for (const WideCase& c : windows_cases) EXPECT_TRUE(shell::BaseName(c.path, u"\\/") == c.expected);
+}
+
+// Windows programs take their name from the system alone and never ask.
+#ifndef _WIN32
+TEST(BuiltInProgramName, ATestBinaryHasNone) {
+    // Only the programs' builds define the name; this binary falls back.
+    EXPECT_EQ(shell::BuiltInProgramName(), "program");
+}
+#endif
 
 #if GTEST_HAS_DEATH_TEST
 // The arithmetic environment in a child process: each fault ends it with

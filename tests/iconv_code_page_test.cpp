@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "../console/shell/code_page_866.h"
+#include "code_page_866.h"
 #include "transcript.h"
 
 namespace {

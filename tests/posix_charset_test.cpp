@@ -76,6 +76,26 @@ TEST(TerminalTable, RefusesSetsItCannotUse) {
     EXPECT_EQ(std::string(table.bytes[0xF8], table.length[0xF8]), "\xB0");  // °
 }
 
+// A terminal whose set has Latin letters but no Cyrillic ones is shown the
+// texts in Latin letters, as iconv transliterates them: readable there,
+// where UTF-8 would show two signs of another alphabet for every letter.
+TEST(ChooseTerminalSet, ALatinSetGetsTheTextsInLatinLetters) {
+    // "Введите значение абсциссы точки А x=", ringtest's first prompt.
+    const std::string prompt = "\x82\xA2\xA5\xA4\xA8\xE2\xA5 \xA7\xAD\xA0\xE7\xA5\xAD\xA8\xA5 "
+                               "\xA0\xA1\xE1\xE6\xA8\xE1\xE1\xEB \xE2\xAE\xE7\xAA\xA8 \x80 x=";
+    for (const char* set : {"ISO-8859-1", "ISO-8859-2", "ISO-8859-7", "ISO-8859-15", "CP1252", "CP437", "CP850",
+                            "ARMSCII-8"}) {
+        SCOPED_TRACE(set);
+        CharsetName wanted;
+        wanted.Append(set);
+        TerminalTable table{};
+        EXPECT_EQ(ChooseTerminalSet(wanted, table).view(), set);
+        std::string shown;
+        for (const unsigned char b : prompt) shown.append(table.bytes[b], table.length[b]);
+        EXPECT_EQ(shown, "Vvedite znachenie absczissy` tochki A x=");
+    }
+}
+
 // One choice for both the terminal and the module name: a set that cannot
 // carry the texts is UTF-8 for both, so a name is read in the set a
 // terminal is shown.

@@ -58,6 +58,39 @@ TEST(ReadDescriptor, AClosedWriterIsEndOfInputAndABadDescriptorAFailure) {
     EXPECT_EQ(failing.SkipLine(), (IoError{EBADF, true}));
 }
 
+TEST(CanReadAhead, AFileCanTakeBytesBackAPipeCannot) {
+    // A long run in a file is read far ahead, and what follows it is given
+    // back by stepping the offset: the words after it come out whole. A pipe
+    // is never read ahead.
+    char path[] = "/tmp/console_read_ahead_XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    unlink(path);
+    std::string content(200000, ' ');
+    content += "42 ";
+    for (int i = 0; content.size() < 300000; ++i) content += std::to_string(i) + "\n";
+    ASSERT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+    ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+    EXPECT_TRUE(CanReadAhead(const_cast<int*>(&fd)));
+    Reader reader({ReadDescriptor, const_cast<int*>(&fd), CanReadAhead, GiveBack}, buffer, sizeof buffer);
+    char word[8];
+    EXPECT_EQ(std::string(word, reader.TakeWord(word, 8).size), "42");
+    for (const std::string expected : {"0", "1", "2"}) {
+        const Reader::Word next = reader.TakeWord(word, 8);
+        EXPECT_EQ(std::string(word, next.size), expected);
+        EXPECT_EQ(next.error.code, 0);
+    }
+    // The offset stands just after what the reader holds: the next bytes
+    // the file gives are the ones that follow the reader's buffer.
+    const off_t offset = lseek(fd, 0, SEEK_CUR);
+    EXPECT_GT(offset, 200000);
+    EXPECT_LE(offset, 200000 + 3 + static_cast<off_t>(sizeof buffer) + 6);
+    close(fd);
+
+    Pipe p;
+    EXPECT_FALSE(CanReadAhead(&p.fds[0]));
+}
+
 TEST(ReadDescriptor, ANonBlockingDescriptorWithNoDataYetIsWaitedFor) {
     // Another process sharing the descriptor may have made it non-blocking;
     // "no data yet" is neither an error nor the end of input.

@@ -61,6 +61,36 @@ TEST(PosixSurroundings, ADirectoryAsStandardInput) {
     EXPECT_TRUE(StoppedWith(r, "EInOutError", "I/O error 21"));
 }
 
+// Standard input from a file, whose long runs are read far ahead: what
+// follows a run, beyond what the reader's buffer keeps, goes back to the
+// file, and the dialogue runs as from a short answer file.
+TEST(PosixSurroundings, LongRunsInAFileAsStandardInput) {
+    const std::string rest_of_line(40000, 'x');
+    struct Case {
+        const char* name;
+        std::string input;
+    };
+    const Case cases[] = {
+        {"blanks before an answer", std::string(300000, ' ') + "0.3 " + rest_of_line + "\n0.4\n\n"},
+        {"a long answer line", "0.3 " + std::string(300000, 'y') + "\n0.4 " + rest_of_line + "\n\n"},
+        {"both, twice", std::string(300000, '\t') + "0.3 " + std::string(300000, 'z') + "\n" +
+                            std::string(300000, '\n') + "0.4 " + rest_of_line + "\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char path[] = "/tmp/console_long_runs_XXXXXX";
+        const int fd = mkstemp(path);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, c.input.data(), c.input.size()), static_cast<ssize_t>(c.input.size()));
+        close(fd);
+        Surroundings from_file;
+        from_file.input_file = path;
+        const auto r = RunProgram(RINGTEST_PATH, "", {}, from_file);
+        unlink(path);
+        EXPECT_TRUE(RanToEnd(r, FullRun(true)));
+    }
+}
+
 TEST(PosixSurroundings, OutputClosedAfterSeveralLines) {
     // abstable writes its table in 128-byte pieces. The reader takes the
     // first two and goes away while the program waits at its closing pause;

@@ -107,6 +107,7 @@ TEST(Terminal, TheLocaleChoosesTheCharacterSet) {
         {{}, "UTF-8"},                                      // no locale at all
         {{{"LANG", "C"}}, "UTF-8"},
         {{{"LANG", "xx.YY-99"}}, "UTF-8"},                  // a set iconv does not know
+        {{{"LC_ALL", "de_DE.ISO-8859-1"}}, "ISO-8859-1//TRANSLIT"},  // Latin letters only: transliterated
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.charset);

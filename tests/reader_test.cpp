@@ -43,12 +43,54 @@ struct ScriptedSource {
     Source AsSource() { return {&ScriptedSource::Read, this}; }
 };
 
+// A scripted source that can take bytes back, as a file can: a reader may
+// read far ahead through it. It keeps the largest read it was asked for,
+// how often it was asked whether a read may go ahead, and the bytes it
+// took back.
+struct FileSource : ScriptedSource {
+    explicit FileSource(std::vector<Step> script) { steps = std::move(script); }
+
+    std::string last;  // the bytes of the last read
+    std::size_t largest = 0;
+    int asked = 0;
+    std::size_t given_back = 0;
+    IoError give_back_error = {};
+
+    static long Read(void* context, unsigned char* buffer, std::size_t capacity, IoError* error) {
+        auto& self = *static_cast<FileSource*>(context);
+        self.largest = std::max(self.largest, capacity);
+        const long got = ScriptedSource::Read(static_cast<ScriptedSource*>(&self), buffer, capacity, error);
+        self.last.assign(reinterpret_cast<const char*>(buffer), got > 0 ? static_cast<std::size_t>(got) : 0);
+        return got;
+    }
+    static bool CanReadAhead(void* context) {
+        ++static_cast<FileSource*>(context)->asked;
+        return true;
+    }
+    static IoError GiveBack(void* context, std::size_t count) {
+        auto& self = *static_cast<FileSource*>(context);
+        if (self.give_back_error.code != 0) return self.give_back_error;
+        EXPECT_LE(count, self.last.size());
+        const std::string back = self.last.substr(self.last.size() - count);
+        if (self.next == self.steps.size()) self.steps.push_back({});
+        self.steps[self.next].bytes.insert(0, back);
+        self.given_back += count;
+        return {};
+    }
+    Source AsSource() {
+        return {&FileSource::Read, this, &FileSource::CanReadAhead, &FileSource::GiveBack};
+    }
+};
+
 // A reader over `content` in memory, through a buffer of `capacity` bytes
 // (a small one makes every rule meet a refill).
 class ReaderOver {
 public:
-    explicit ReaderOver(std::string_view content, std::size_t capacity = 4096)
-        : source_{{{std::string(content)}}}, buffer_(capacity), reader_(source_.AsSource(), buffer_.data(), capacity) {}
+    // `file`: the source can take bytes back, and long runs are read ahead.
+    explicit ReaderOver(std::string_view content, std::size_t capacity = 4096, bool file = false)
+        : source_({{std::string(content)}}),
+          buffer_(capacity),
+          reader_(file ? source_.AsSource() : source_.ScriptedSource::AsSource(), buffer_.data(), capacity) {}
     Reader& operator*() { return reader_; }
     Reader* operator->() { return &reader_; }
 
@@ -68,8 +110,10 @@ public:
         return {word, taken.size};
     }
 
+    const FileSource& source() const { return source_; }
+
 private:
-    ScriptedSource source_;
+    FileSource source_;
     std::vector<unsigned char> buffer_;
     Reader reader_;
 };
@@ -185,11 +229,14 @@ TEST(Reader, TakeWordSkipsLongRunsOfBlanksAcrossRefills) {
     };
     for (const Case& c : cases) {
         for (const std::size_t capacity : {1, 7, 64, 1000, 65536}) {
-            SCOPED_TRACE(std::to_string(c.input.size()) + " bytes through " + std::to_string(capacity));
-            ReaderOver reader(c.input, capacity);
-            EXPECT_EQ(reader.Word(32), c.word);
-            EXPECT_EQ(reader->Peek() == Reader::kEnd, c.at_end);
-            EXPECT_EQ(reader.Rest(), c.rest);
+            for (const bool file : {false, true}) {
+                SCOPED_TRACE(std::to_string(c.input.size()) + " bytes through " + std::to_string(capacity) +
+                             (file ? ", read ahead" : ""));
+                ReaderOver reader(c.input, capacity, file);
+                EXPECT_EQ(reader.Word(32), c.word);
+                EXPECT_EQ(reader->Peek() == Reader::kEnd, c.at_end);
+                EXPECT_EQ(reader.Rest(), c.rest);
+            }
         }
     }
     // The 0x1A stays unconsumed: input has ended for good.
@@ -197,6 +244,87 @@ TEST(Reader, TakeWordSkipsLongRunsOfBlanksAcrossRefills) {
     EXPECT_EQ(reader.Word(32), "");
     EXPECT_EQ(reader->Peek(), Reader::kEnd);
     EXPECT_EQ(reader.Word(32), "");
+}
+
+TEST(Reader, ALongRunInAFileIsReadFarAheadAndWhatFollowsIsKept) {
+    // A run read ahead ends inside a piece larger than the reader's buffer:
+    // what follows it is kept as far as the buffer holds and given back
+    // beyond that, and every byte after the run is read as if nothing had
+    // gone ahead. The end-of-input rules hold inside the pieces.
+    const std::string blanks = MixedBlanks(100000);
+    const std::string line(100000, 'x');
+    std::string tail;
+    for (int i = 0; tail.size() < 70000; ++i) tail += std::to_string(i) + " \r\n";
+    enum Operation { kTakeWord, kSkipLine };
+    struct Case {
+        const char* name;
+        std::string input;
+        Operation operation;
+        std::string word, rest;
+        bool gives_back;
+    };
+    const Case cases[] = {
+        {"a word after blanks", blanks + "42 " + tail, kTakeWord, "42", " " + tail, true},
+        {"a word that ends the input", blanks + "-7", kTakeWord, "-7", "", false},
+        {"blanks to the end", blanks, kTakeWord, "", "", false},
+        {"0x1A after blanks", blanks + "\x1A" + tail, kTakeWord, "", "", true},
+        {"a line ended by LF", line + "\n" + tail, kSkipLine, "", tail, true},
+        {"a line ended by CR LF", line + "\r\n" + tail, kSkipLine, "", tail, true},
+        {"a CR alone ends no line", line + "\r" + line + "\n" + "next", kSkipLine, "", "next", false},
+        {"0x1A within the line", line + "\x1A" + "more\n" + tail, kSkipLine, "", "", true},
+        {"a line to the end", line, kSkipLine, "", "", false},
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t capacity : {16, 4096}) {
+            SCOPED_TRACE(std::string(c.name) + " through " + std::to_string(capacity) + " bytes");
+            ReaderOver reader(c.input, capacity, true);
+            if (c.operation == kTakeWord) {
+                EXPECT_EQ(reader.Word(32), c.word);
+            } else {
+                EXPECT_EQ(reader->SkipLine().code, 0);
+            }
+            EXPECT_EQ(reader.Rest(), c.rest);
+            EXPECT_EQ(reader.source().largest, kReadAhead);
+            EXPECT_EQ(reader.source().given_back > 0, c.gives_back);
+        }
+    }
+}
+
+TEST(Reader, AShortAnswerNeverAsksToReadAhead) {
+    // Short answers, and runs shorter than the long-run mark, stay in the
+    // reader's buffer: the stack is never asked for a piece.
+    ReaderOver reader("0.3\n" + MixedBlanks(16000) + "0.4 x\n" + std::string(16000, 'y') + "\n5", 4096, true);
+    EXPECT_EQ(reader.Word(32), "0.3");
+    EXPECT_EQ(reader->SkipLine().code, 0);
+    EXPECT_EQ(reader.Word(32), "0.4");
+    EXPECT_EQ(reader->SkipLine().code, 0);
+    EXPECT_EQ(reader->SkipLine().code, 0);
+    EXPECT_EQ(reader.Word(32), "5");
+    EXPECT_EQ(reader.source().asked, 0);
+    EXPECT_EQ(reader.source().largest, 4096u);
+}
+
+TEST(Reader, FailuresWhileReadingAheadAreTheOperationsOwn) {
+    const std::string blanks = MixedBlanks(100000);
+    char word[8];
+    // A failed read far ahead ends the operation in hand with its error; the
+    // next operation reads on.
+    FileSource failing({{blanks}, {"", kReadFailed}, {"7\n"}});
+    Reader reader(failing.AsSource(), small_buffer, sizeof small_buffer);
+    const Reader::Word failed = reader.TakeWord(word, 8);
+    EXPECT_EQ(failed.size, 0u);
+    EXPECT_EQ(failed.error, kReadFailed);
+    const Reader::Word next = reader.TakeWord(word, 8);
+    EXPECT_EQ(std::string(word, next.size), "7");
+    EXPECT_EQ(next.error.code, 0);
+    // Bytes that could not be given back are lost: the operation that read
+    // them says so, with the word it took.
+    FileSource stuck({{blanks + "42 " + std::string(1000, 'z')}});
+    stuck.give_back_error = kReadFailed;
+    Reader over_stuck(stuck.AsSource(), small_buffer, sizeof small_buffer);
+    const Reader::Word taken = over_stuck.TakeWord(word, 8);
+    EXPECT_EQ(std::string(word, taken.size), "42");
+    EXPECT_EQ(taken.error, kReadFailed);
 }
 
 TEST(Reader, AFullWordDoesNotAskForTheNextByte) {

@@ -1,6 +1,7 @@
 // The WebAssembly shell's pure pieces: its error numbers as Linux shows the
-// same conditions, and the file name of a path. (Code page 866 as UTF-8 is
-// the layer's own table, tested with the portable sink.)
+// same conditions. (Code page 866 as UTF-8 is the layer's own table, tested
+// with the portable sink; the file name of a path is the shell's BaseName,
+// tested with the report.)
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,13 +30,6 @@ TEST(IoErrorForWasiError, TheReportShowsLinuxNumbers) {
         {200, {200, true}},  // beyond the table
     };
     for (const Case& c : cases) EXPECT_EQ(IoErrorForWasiError(c.wasi), c.expected) << c.wasi;
-}
-
-TEST(BaseName, TheFileNameOfAPath) {
-    EXPECT_EQ(BaseName("/x/ringtest.wasm"), "ringtest.wasm");
-    EXPECT_EQ(BaseName("ringtest.wasm"), "ringtest.wasm");
-    EXPECT_EQ(BaseName("dir/"), "");
-    EXPECT_EQ(BaseName(""), "");
 }
 
 }  // namespace

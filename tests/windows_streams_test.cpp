@@ -49,11 +49,5 @@ TEST(ModuleNameToConsole, CodePage866OrAQuestionMark) {
     for (const Case& c : cases) EXPECT_EQ(ModuleNameToConsole(c.name, table).view(), c.expected);
 }
 
-TEST(BaseName, DropsTheFolders) {
-    EXPECT_EQ(BaseName(u"C:\\Program Files\\x\\ringtest.exe"), u"ringtest.exe");
-    EXPECT_EQ(BaseName(u"C:/a/b.exe"), u"b.exe");
-    EXPECT_EQ(BaseName(u"b.exe"), u"b.exe");
-}
-
 }  // namespace
 }  // namespace console::shell::windows

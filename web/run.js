@@ -11,7 +11,7 @@
 //   going on, and changes nothing on the page.
 import { Interrupted, LineDiscipline } from './line-discipline.js';
 import { run } from './runner.js';
-import { WasiTerminal } from './wasi.js';
+import { WasiConsole } from './wasi.js';
 
 export { Interrupted } from './line-discipline.js';
 
@@ -100,7 +100,7 @@ export class ProgramRun {
   // cause } (a trap, a module that could not start); rejects with
   // Cancelled when the run was given up.
   async run(module, engine) {
-    const wasi = new WasiTerminal({
+    const wasi = new WasiConsole({
       args: [`${this.name}.wasm`],
       read: (max) => this.read(max),
       write: (fd, bytes) => this.write(fd, bytes),

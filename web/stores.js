@@ -18,7 +18,7 @@
 // there with its report for invalid input); an arithmetic fault, { fault }
 // with the report the program writes for it. A fault ends the module's
 // instance, as it ends the program, and the next call takes a new one.
-import { Errno, ProcessExit, WasiTerminal } from './wasi.js';
+import { Errno, ProcessExit, WasiConsole } from './wasi.js';
 
 const TYPES = { real: 0, extended: 1, comp: 2 };
 const SIZES = { real: 8, extended: 10, comp: 8 };
@@ -31,11 +31,11 @@ export async function loadStores(compile, url = 'bin/stores.wasm') {
   let at = 0; // how much of it the module has read
   let report = []; // what the module wrote on standard error in that call
 
-  // The imports of an instance, over a terminal of its own. argv[0] names
+  // The imports of an instance, over a console of its own. argv[0] names
   // typeshow's module as the page runs it, so that a fault's report reads
   // as the program's.
-  function terminal() {
-    const wasi = new WasiTerminal({
+  function ownConsole() {
+    const wasi = new WasiConsole({
       args: ['typeshow.wasm'],
       read: async () => new Uint8Array(0),
       write: (fd, bytes) => {
@@ -62,13 +62,13 @@ export async function loadStores(compile, url = 'bin/stores.wasm') {
     return instance.exports;
   }
 
-  const first = terminal();
+  const first = ownConsole();
   let exports = started(first, await WebAssembly.instantiate(module, first.imports));
 
   return function stored(type, text) {
     if (!(type in TYPES)) throw new TypeError(`stored: no type ${type}`);
     if (!exports) {
-      const next = terminal();
+      const next = ownConsole();
       exports = started(next, new WebAssembly.Instance(module, next.imports));
     }
     line = encoder.encode(String(text));

@@ -1,9 +1,9 @@
-// The six WASI preview 1 imports the programs use, over a terminal:
+// The six WASI preview 1 imports the programs use, over the page's console:
 // args_get, args_sizes_get, fd_filestat_get, fd_read, fd_write, proc_exit.
 // Every other function a module imports gets a stub that answers ENOSYS, so
 // a module importing more still instantiates.
 //
-// fds 0, 1 and 2 are the terminal: fd_filestat_get calls them character
+// fds 0, 1 and 2 are the console: fd_filestat_get calls them character
 // devices, which tells the programs to write UTF-8 and push out each prompt.
 // There are no other descriptors.
 
@@ -44,7 +44,7 @@ function guarded(fn) {
   };
 }
 
-export class WasiTerminal {
+export class WasiConsole {
   // args: the argument strings (args[0] is the module's file name).
   // read(max): a promise of at most max bytes of standard input, none at its end.
   // write(fd, bytes): output on fd 1 or 2 (the bytes are a copy).

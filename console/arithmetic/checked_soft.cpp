@@ -4,7 +4,7 @@
 // caller: the place that called the faulting operation. Every operation is
 // out of line and not inlined, so that address is the caller's.
 #include "checked_soft.h"
-#include "code_place.h"  // how the system takes a code place
+#include "caller.h"  // how a place in the code is taken
 #include "fault.h"
 
 namespace console {

@@ -1,6 +1,6 @@
 // The x87 unit's settings and the end of a checked operation that faulted.
 #include "checked_x87.h"
-#include "code_place.h"  // how the system takes a code place
+#include "caller.h"  // how a place in the code is taken
 
 namespace console {
 namespace {

@@ -21,9 +21,10 @@ constexpr ArithmeticFault FirstFault(unsigned flags) {
     return ArithmeticFault::Overflow;
 }
 
-// Ends the program for `fault`, raised by the operation at `where` (a code
-// place, as the system takes it: CONSOLE_CALLER() of the shell's system
-// contract). Defined by the layer's top as its failure stop.
+// Ends the program for `fault`, raised by the operation at `where` (a place
+// in the code, taken by CONSOLE_CALLER() of caller.h, which sits below the
+// arithmetic as below every part of the layer). Defined by the layer's top
+// as its failure stop.
 [[noreturn]] void OnArithmeticFault(ArithmeticFault fault, const void* where);
 
 // Puts the arithmetic's settings in force with no fault pending: 64-bit

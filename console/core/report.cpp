@@ -3,6 +3,7 @@
 
 #include <iterator>
 
+#include "io_error.h"
 #include "number_text.h"
 
 namespace console {
@@ -40,13 +41,13 @@ MessageText IoErrorMessage(int code, bool system) {
     MessageText text;
     if (!system) {
         switch (code) {
-            case 2: text.Append("File not found"); return text;
-            case 3: text.Append("Invalid filename"); return text;
-            case 4: text.Append("Too many open files"); return text;
-            case 5: text.Append("File access denied"); return text;
-            case 100: text.Append("Read beyond end of file"); return text;
-            case 101: text.Append("Disk full"); return text;
-            case 106: text.Append("Invalid numeric input"); return text;
+            case kFileNotFound: text.Append("File not found"); return text;
+            case kInvalidFilename: text.Append("Invalid filename"); return text;
+            case kTooManyOpenFiles: text.Append("Too many open files"); return text;
+            case kFileAccessDenied: text.Append("File access denied"); return text;
+            case kReadBeyondEnd: text.Append("Read beyond end of file"); return text;
+            case kDiskFull: text.Append("Disk full"); return text;
+            case kInvalidNumeric: text.Append("Invalid numeric input"); return text;
             default: break;
         }
     }

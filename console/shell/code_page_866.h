@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "../text.h"  // by its own path: some tests include this header by path
+#include "text.h"
 
 namespace console::shell {
 

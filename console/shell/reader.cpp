@@ -29,6 +29,10 @@ bool AnyLane(Block block) {
     return (halves[0] | halves[1]) != 0;
 }
 
+// A run is read far ahead once it has used up this much of whole buffers:
+// a short answer, and a line from a terminal, never get there.
+constexpr std::size_t kLongRun = 16384;
+
 }  // namespace
 
 std::size_t BlankRun(const unsigned char* bytes, std::size_t size) {
@@ -62,8 +66,39 @@ int Reader::PeekSlow() {
     return kEnd;
 }
 
+bool Reader::ReadsAhead(std::size_t consumed) {
+    return consumed >= kLongRun && source_.can_read_ahead != nullptr && source_.can_read_ahead(source_.context);
+}
+
+// Not inlined: the piece is on the stack only while a long run is read.
+__attribute__((noinline)) void Reader::ReadThroughAhead(Run (*through)(const unsigned char*, std::size_t)) {
+    unsigned char piece[kReadAhead];
+    for (;;) {
+        IoError error;
+        const long got = source_.read(source_.context, piece, sizeof piece, &error);
+        if (got <= 0) {  // as PeekSlow takes a read that delivers nothing, or fails
+            if (got == 0) ended_ = true;
+            else error_ = error;
+            return;
+        }
+        const auto size = static_cast<std::size_t>(got);
+        const Run run = through(piece, size);
+        if (!run.ended) continue;
+        const std::size_t rest = size - run.size;
+        const std::size_t kept = rest < capacity_ ? rest : capacity_;
+        std::memcpy(buffer_, piece + run.size, kept);
+        pos_ = 0;
+        len_ = kept;
+        if (kept < rest) {
+            if (const IoError back = source_.give_back(source_.context, rest - kept); back.code != 0) error_ = back;
+        }
+        return;
+    }
+}
+
 IoError Reader::SkipLine() {
     error_ = {};
+    std::size_t consumed = 0;
     // A line ends at its first LF. A CR followed by LF ends it at that LF
     // too, and a CR followed by anything else does not end it, so the CRs
     // need no look of their own: skip through the first LF, or up to end
@@ -80,6 +115,19 @@ IoError Reader::SkipLine() {
             }
             pos_ += span;
             if (lf != nullptr) return {};
+            consumed += span;
+        }
+        if (ReadsAhead(consumed)) {
+            // The same rule over pieces read far ahead: through the first
+            // LF, or up to a 0x1A, which stays for the next operation.
+            ReadThroughAhead([](const unsigned char* bytes, std::size_t size) {
+                const auto* lf = static_cast<const unsigned char*>(std::memchr(bytes, '\n', size));
+                const std::size_t span = lf != nullptr ? static_cast<std::size_t>(lf - bytes) + 1 : size;
+                if (const void* eof = std::memchr(bytes, 0x1A, span); eof != nullptr)
+                    return Run{static_cast<std::size_t>(static_cast<const unsigned char*>(eof) - bytes), true};
+                return Run{span, lf != nullptr};
+            });
+            return error_;
         }
         if (Peek() == kEnd) return error_;  // reads the next bytes, or finds the end
     }
@@ -87,10 +135,21 @@ IoError Reader::SkipLine() {
 
 void Reader::SkipBlanks() {
     // Over the whole buffer in hand at once; Peek reads the next bytes when
-    // it is used up, and finds the end at a 0x1A or when input ends.
+    // it is used up, and finds the end at a 0x1A or when input ends. A long
+    // run is read through far ahead, where the source can take bytes back.
+    std::size_t consumed = 0;
     while (Peek() != kEnd) {
-        pos_ += BlankRun(buffer_ + pos_, len_ - pos_);
+        const std::size_t run = BlankRun(buffer_ + pos_, len_ - pos_);
+        pos_ += run;
         if (pos_ < len_) return;  // a word's first byte, or a 0x1A
+        consumed += run;
+        if (ReadsAhead(consumed)) {
+            ReadThroughAhead([](const unsigned char* bytes, std::size_t size) {
+                const std::size_t blanks = BlankRun(bytes, size);
+                return Run{blanks, blanks < size};
+            });
+            return;
+        }
     }
 }
 

@@ -49,8 +49,21 @@ public:
     void Consume() { ++pos_; }
 
 private:
+    // How far a long run reaches into `bytes`: the bytes it takes, and
+    // whether it ends there (the rest is kept for the next operation).
+    struct Run {
+        std::size_t size;
+        bool ended;
+    };
     int PeekSlow();
     void SkipBlanks();
+    // Whether a run that has used up `consumed` bytes of whole buffers is
+    // long enough, and the source able, to read the rest of it far ahead.
+    bool ReadsAhead(std::size_t consumed);
+    // Reads through the run that `through` finds, kReadAhead bytes at a
+    // time, from an empty buffer; keeps what follows the run in the buffer
+    // as far as it fits and gives the rest back to the source.
+    void ReadThroughAhead(Run (*through)(const unsigned char* bytes, std::size_t size));
 
     Source source_;
     unsigned char* buffer_;

@@ -1,21 +1,14 @@
 // What each system provides to the shell: one directory per system
 // (posix/, windows/, ...) implements these, and nothing else in the layer
 // names an operating system. Each system's directory maps its error numbers
-// to the report's codes (IoError), and defines in its code_place.h how the
-// layer takes a code place:
-//
-//   CONSOLE_CALLER()  the place in the program's code that called the
-//                     function in hand (its return address), or null where
-//                     the system gives a program no code address it can
-//                     read. Requires a function that is not inlined. The one
-//                     way the layer takes a place; ImageOffset turns it into
-//                     a report's location.
+// to the report's codes (IoError), and turns a place in the code, as the
+// layer takes it (CONSOLE_CALLER() in caller.h), into a report's location.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-#include "code_place.h"
+#include "caller.h"
 #include "streams.h"
 
 namespace console::shell {

@@ -12,19 +12,19 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { run } from '../../web/runner.js';
-import { WasiTerminal } from '../../web/wasi.js';
+import { WasiConsole } from '../../web/wasi.js';
 import { PROGRAMS, ROOT, SCRIPTS, SITE_DIR, buildProbe, launch, serve, tempDir } from './support.mjs';
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
-// A terminal whose reads take the given pieces one each (at most what they
+// A console whose reads take the given pieces one each (at most what they
 // ask for), then find the end of input. onRead(wasi) is called once the
 // module waits, after its stack has been saved.
 function scripted(pieces, { args = ['probe.wasm'], onRead = () => {} } = {}) {
   const queue = pieces.map((piece) => encoder.encode(piece));
   const out = { 1: [], 2: [] };
-  const wasi = new WasiTerminal({
+  const wasi = new WasiConsole({
     args,
     read: async (max) => {
       await new Promise((resolve) => setTimeout(resolve, 1));
@@ -173,7 +173,7 @@ function layout(bytes) {
 
 // Exports of a module instantiated with stub imports, _start not called.
 function exportsOf(module) {
-  const wasi = new WasiTerminal({ args: [], read: null, write: () => {} });
+  const wasi = new WasiConsole({ args: [], read: null, write: () => {} });
   return new WebAssembly.Instance(module, wasi.imports(module, () => 0)).exports;
 }
 
@@ -248,7 +248,7 @@ describe('in Chromium', () => {
         async ({ engine: wanted, cases }) => {
           const { run, compile } = await import('/runner.js');
           const { moduleUrl, hasJspi } = await import('/engine.js');
-          const { WasiTerminal } = await import('/wasi.js');
+          const { WasiConsole } = await import('/wasi.js');
           if (wanted === 'jspi' && !hasJspi()) return 'no JSPI in this browser';
           const module = await compile(`/${moduleUrl('probe', wanted)}`);
           const answers = [];
@@ -256,7 +256,7 @@ describe('in Chromium', () => {
             const queue = pieces.map((piece) => new TextEncoder().encode(piece));
             let out = '';
             const decoder = new TextDecoder();
-            const wasi = new WasiTerminal({
+            const wasi = new WasiConsole({
               args: ['probe.wasm'],
               read: async () => {
                 await new Promise((resolve) => setTimeout(resolve, 1));

@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import { before, test } from 'node:test';
 
 import { run } from '../../web/runner.js';
-import { WasiTerminal } from '../../web/wasi.js';
+import { WasiConsole } from '../../web/wasi.js';
 import { buildProbe } from './support.mjs';
 
 let module;
@@ -26,7 +26,7 @@ async function runProbe(lines, args = ['probe.wasm']) {
   const queue = lines.map((line) => encoder.encode(line));
   const out = { 1: [], 2: [] };
   const asked = [];
-  const wasi = new WasiTerminal({
+  const wasi = new WasiConsole({
     args,
     read: async (max) => {
       asked.push(max);
@@ -95,7 +95,7 @@ test('end of input is a read of no bytes, and the module may read again', async 
 });
 
 test('a read that fails ends the run with its error', async () => {
-  const wasi = new WasiTerminal({
+  const wasi = new WasiConsole({
     args: ['probe.wasm'],
     read: () => Promise.reject(new Error('cancelled')),
     write: () => {},

@@ -132,7 +132,7 @@ bool BuildTerminalTable(const char* charset, TerminalTable& table) {
     if (!conversion.ready()) return false;
     const iconv_t cd = conversion.get();
     bool usable = true;
-    bool shows_letters = false;
+    bool shows_upper_half = false;
     for (unsigned b = 0; b < 256; ++b) {
         char in = static_cast<char>(b);
         char* in_pos = &in;
@@ -148,15 +148,20 @@ bool BuildTerminalTable(const char* charset, TerminalTable& table) {
             table.bytes[b][0] = in;
             table.length[b] = 1;
         } else if (rc == 0 && b >= 0x80) {
-            shows_letters = true;  // converted exactly, not transliterated
+            shows_upper_half = true;  // converted exactly, not transliterated
         }
         // The texts mix ASCII with the letters: a set that changes ASCII
         // (UTF-16, say) cannot be fed byte by byte.
         if (b < 0x80 && (table.length[b] != 1 || table.bytes[b][0] != in)) usable = false;
     }
     // A set with nothing of the upper half is plain ASCII, whatever it is
-    // called: the texts would come out as a Latin approximation, or "?".
-    return usable && shows_letters;
+    // called, which is what a locale that says nothing of its terminal
+    // names: such a terminal gets UTF-8. A set with some of it (°, the
+    // no-break space, Cyrillic letters) is the terminal's real set, and is
+    // shown the texts as it can: the letters it lacks in iconv's Latin
+    // transliteration ("Vvedite"), which a Latin-only terminal shows
+    // readably where UTF-8 would not be.
+    return usable && shows_upper_half;
 }
 
 CharsetName ChooseTerminalSet(const CharsetName& wanted, TerminalTable& table) {

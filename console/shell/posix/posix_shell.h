@@ -35,6 +35,13 @@ RawOutput DescriptorOutput(const int* fd);
 // retried; a non-blocking descriptor with no data yet is waited for.
 long ReadDescriptor(void* fd, unsigned char* buffer, std::size_t capacity, IoError* error);
 
+// A source's can_read_ahead over the descriptor that `fd` points to: true
+// for a regular file, which can take bytes back, when the stack limit
+// leaves room for a piece of kReadAhead bytes.
+bool CanReadAhead(void* fd);
+// A source's give_back over that descriptor: steps its offset back.
+IoError GiveBack(void* fd, std::size_t count);
+
 // --- Character sets (charset.cpp): the one place that converts between
 // the locale's character set and code page 866: UTF-8 through the layer's
 // own table, every other set through iconv.

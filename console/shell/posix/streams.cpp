@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,17 +78,17 @@ void PrepareTerminalsAndName() {
 
 IoError IoErrorForErrno(int error) {
     switch (error) {
-        case ENOENT: return {2, false};
-        case ENAMETOOLONG: return {3, false};
+        case ENOENT: return ReportCode(kFileNotFound);
+        case ENAMETOOLONG: return ReportCode(kInvalidFilename);
         case EMFILE:
-        case ENFILE: return {4, false};
+        case ENFILE: return ReportCode(kTooManyOpenFiles);
         case EACCES:
-        case EPERM: return {5, false};
+        case EPERM: return ReportCode(kFileAccessDenied);
         case ENOSPC:
 #ifdef EDQUOT
         case EDQUOT:
 #endif
-            return {101, false};
+            return ReportCode(kDiskFull);
         default: return {error, true};
     }
 }
@@ -127,6 +128,25 @@ long ReadDescriptor(void* fd_context, unsigned char* buffer, std::size_t capacit
     }
 }
 
+bool CanReadAhead(void* fd_context) {
+    const int fd = *static_cast<const int*>(fd_context);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    // The piece read ahead lies on the stack. Under a stack limit of four
+    // pieces or more it stays within the stack the program starts with
+    // (Linux maps 128 KiB of it at start when the limit allows); under a
+    // tighter one the reads stay in the reader's own buffer.
+    struct rlimit stack {};
+    if (::getrlimit(RLIMIT_STACK, &stack) != 0) return false;
+    return stack.rlim_cur == RLIM_INFINITY || stack.rlim_cur >= 4 * kReadAhead;
+}
+
+IoError GiveBack(void* fd_context, std::size_t count) {
+    const int fd = *static_cast<const int*>(fd_context);
+    if (::lseek(fd, -static_cast<off_t>(count), SEEK_CUR) < 0) return IoErrorForErrno(errno);
+    return {};
+}
+
 }  // namespace posix
 
 StandardStreams SetUpProcess() {
@@ -139,7 +159,7 @@ StandardStreams SetUpProcess() {
     const bool output_is_console = ::fstat(STDOUT_FILENO, &info) == 0 && S_ISCHR(info.st_mode);
     posix::PrepareTerminalsAndName();
 
-    return {Source{posix::ReadDescriptor, const_cast<int*>(&posix::input_fd)},
+    return {Source{posix::ReadDescriptor, const_cast<int*>(&posix::input_fd), posix::CanReadAhead, posix::GiveBack},
             Sink{WriteDeviceSink, &posix::output_device}, output_is_console};
 }
 

@@ -5,21 +5,19 @@
 // system, no clock and no environment from its host.
 //
 // Files and pipes receive the programs' code page 866 bytes exactly. A
-// character device is a console, today a UTF-8 terminal or a terminal on a
-// web page: its bytes pass through code page 866's characters as UTF-8.
+// character device is a console (a UTF-8 terminal under a runtime, or the
+// web page's console): its bytes pass through code page 866's characters as
+// UTF-8.
 #include <wasi/api.h>
 
 #include <cstdlib>
 
 #include "code_page_866.h"
 #include "device.h"
+#include "file_name.h"
 #include "system.h"
 #include "text.h"
 #include "wasi_shell.h"
-
-// The program's own name, defined by each program's build; a module without
-// one (a test) falls back to "program".
-extern "C" const char console_program_name[] __attribute__((weak));
 
 namespace console::shell {
 namespace wasi {
@@ -87,8 +85,8 @@ void RecordModuleName() {
         count <= sizeof argv / sizeof argv[0] && size <= sizeof storage &&
         __wasi_args_get(reinterpret_cast<std::uint8_t**>(argv), reinterpret_cast<std::uint8_t*>(storage)) ==
             __WASI_ERRNO_SUCCESS)
-        name = BaseName(argv[0]);
-    if (name.empty()) name = &console_program_name != nullptr ? console_program_name : "program";
+        name = BaseName(std::string_view(argv[0]), "/");
+    if (name.empty()) name = BuiltInProgramName();
 
     module_name = Cp866NameOfUtf8(name);
 }
@@ -98,22 +96,16 @@ void RecordModuleName() {
 IoError IoErrorForWasiError(std::uint16_t error) {
     const int linux_errno = error < sizeof kLinuxErrno ? kLinuxErrno[error] : 0;
     switch (error) {
-        case __WASI_ERRNO_NOENT: return {2, false};
-        case __WASI_ERRNO_NAMETOOLONG: return {3, false};
+        case __WASI_ERRNO_NOENT: return ReportCode(kFileNotFound);
+        case __WASI_ERRNO_NAMETOOLONG: return ReportCode(kInvalidFilename);
         case __WASI_ERRNO_MFILE:
-        case __WASI_ERRNO_NFILE: return {4, false};
+        case __WASI_ERRNO_NFILE: return ReportCode(kTooManyOpenFiles);
         case __WASI_ERRNO_ACCES:
-        case __WASI_ERRNO_PERM: return {5, false};
+        case __WASI_ERRNO_PERM: return ReportCode(kFileAccessDenied);
         case __WASI_ERRNO_NOSPC:
-        case __WASI_ERRNO_DQUOT: return {101, false};
+        case __WASI_ERRNO_DQUOT: return ReportCode(kDiskFull);
         default: return {linux_errno != 0 ? linux_errno : error, true};
     }
-}
-
-std::string_view BaseName(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
-    return path;
 }
 
 }  // namespace wasi
@@ -132,7 +124,7 @@ StandardStreams SetUpProcess() {
 std::string_view ModuleName() { return wasi::module_name.view(); }
 
 // WebAssembly gives a program no code address it can read: every place is
-// null (code_place.h), and the location 0.
+// null (CONSOLE_CALLER() in caller.h), and the location 0.
 std::uint32_t ImageOffset(const void*) { return 0; }
 
 // The C library runs its exit handlers when main returns, before the module

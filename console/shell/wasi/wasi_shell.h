@@ -17,8 +17,4 @@ namespace console::shell::wasi {
 //   64 (PIPE) -> {32, true} ("I/O error 32");  51 (NOSPC) -> {101, false}
 IoError IoErrorForWasiError(std::uint16_t error);
 
-// The file name of a path: what follows its last "/".
-//   "/x/ringtest.wasm" -> "ringtest.wasm"
-std::string_view BaseName(std::string_view path);
-
 }  // namespace console::shell::wasi

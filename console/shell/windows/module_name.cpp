@@ -3,12 +3,6 @@
 
 namespace console::shell::windows {
 
-std::u16string_view BaseName(std::u16string_view path) {
-    const std::size_t slash = path.find_last_of(u"\\/");
-    if (slash != std::u16string_view::npos) path.remove_prefix(slash + 1);
-    return path;
-}
-
 ModuleText ModuleNameToConsole(std::u16string_view name, const ConsoleTable& table) {
     ModuleText text;
     const std::size_t room = sizeof text.bytes - 1;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "device.h"
+#include "file_name.h"
 #include "system.h"
 #include "windows_shell.h"
 
@@ -104,14 +105,18 @@ void RecordModuleName() {
     const DWORD size = GetModuleFileNameW(nullptr, path, sizeof path / sizeof path[0]);
     if (size == 0 || size >= sizeof path / sizeof path[0]) {
         module_name = {};
-        module_name.Append("program");
+        module_name.Append(kUnnamedProgram);
         return;
     }
     const std::u16string_view whole(reinterpret_cast<const char16_t*>(path), size);
-    module_name = ModuleNameToConsole(BaseName(whole), console_table);
+    module_name = ModuleNameToConsole(BaseName(whole, u"\\/"), console_table);
 }
 
 }  // namespace
+
+// The report's first codes are Windows' own numbers for the same errors.
+static_assert(ERROR_FILE_NOT_FOUND == kFileNotFound && ERROR_PATH_NOT_FOUND == kInvalidFilename &&
+              ERROR_TOO_MANY_OPEN_FILES == kTooManyOpenFiles && ERROR_ACCESS_DENIED == kFileAccessDenied);
 
 IoError IoErrorForSystemError(std::uint32_t error) {
     switch (error) {
@@ -120,7 +125,7 @@ IoError IoErrorForSystemError(std::uint32_t error) {
         case ERROR_TOO_MANY_OPEN_FILES:
         case ERROR_ACCESS_DENIED: return {static_cast<int>(error), false};
         case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL: return {101, false};
+        case ERROR_HANDLE_DISK_FULL: return ReportCode(kDiskFull);
         default: return {static_cast<int>(error), true};
     }
 }

@@ -31,7 +31,4 @@ void BuildConsoleTable(ConsoleTable& table);
 using ModuleText = Text<256>;
 ModuleText ModuleNameToConsole(std::u16string_view name, const ConsoleTable& table);
 
-// The file name of a path: what follows its last "\" or "/".
-std::u16string_view BaseName(std::u16string_view path);
-
 }  // namespace console::shell::windows

@@ -8,14 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "file_name.h"
 #include "posix_shell.h"
 #include "system.h"
 
 extern "C" char __executable_start[];  // the first byte of the loaded program image
-
-// The program's own name, defined by each program's build; a binary without
-// one (a test) falls back to "program".
-extern "C" const char console_program_name[] __attribute__((weak));
 
 namespace console::shell {
 namespace posix {
@@ -44,8 +41,7 @@ bool DeletedSuffixAdded(std::string_view link) {
 std::string_view ProgramFileName() {
     static char link_buffer[4097];
     const std::string_view link = ReadExeLink(link_buffer, sizeof link_buffer);
-    const std::string_view built_in = &console_program_name != nullptr ? console_program_name : "program";
-    return ChooseModuleName(link, DeletedSuffixAdded(link), program_invocation_name, built_in);
+    return ChooseModuleName(link, DeletedSuffixAdded(link), program_invocation_name, BuiltInProgramName());
 }
 
 }  // namespace posix

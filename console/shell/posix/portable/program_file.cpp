@@ -8,19 +8,15 @@
 
 #include <dlfcn.h>
 
+#include "file_name.h"
 #include "posix_shell.h"
 #include "system.h"
-
-// The program's own name, defined by each program's build; a binary without
-// one (a test) falls back to "program".
-extern "C" const char console_program_name[] __attribute__((weak));
 
 namespace console::shell {
 namespace posix {
 
 std::string_view ProgramFileName() {
-    const std::string_view built_in = &console_program_name != nullptr ? console_program_name : "program";
-    return ChooseModuleName({}, false, {}, built_in);
+    return ChooseModuleName({}, false, {}, BuiltInProgramName());
 }
 
 }  // namespace posix

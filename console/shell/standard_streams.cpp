@@ -9,8 +9,12 @@ namespace {
 long NothingToRead(void*, unsigned char*, std::size_t, IoError*) { return 0; }
 IoError NowhereToWrite(void*, const char*, std::size_t) { return {}; }
 
-// 16 KiB: skipping a long line runs as fast as with 64 KiB (memchr over the
-// page cache's copy), and a run needs 48 KiB less of its data limit.
+// 16 KiB: a line from a terminal arrives in one read of at most 4 KiB, and
+// a short answer from anywhere fits. A long run of blanks or a long line in
+// a file is read far ahead in larger pieces on the stack (the reader's
+// ReadThroughAhead); from a pipe, which cannot take bytes back, it is read
+// in pieces of this size, and a smaller buffer would make the writer and
+// the reader take turns: 8 KiB reads through a pipe take 3 times as long.
 unsigned char input_buffer[16384];
 Reader input(Source{NothingToRead, nullptr}, input_buffer, sizeof input_buffer);
 Writer output(Sink{NowhereToWrite, nullptr});
