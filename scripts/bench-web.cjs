@@ -31,7 +31,7 @@ const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
 
-const { ROOT, launch, serve, waitForState } = require('./web-browser.cjs');
+const { ROOT, launch, serve, waitForState } = require('../tests/browser/web-browser.cjs');
 
 const pasteMode = process.argv[2] === '--paste';
 const args = process.argv.slice(pasteMode ? 3 : 2);

@@ -10,7 +10,8 @@
 #include <string>
 
 #include "../console/shell/code_page_866.h"
-#include "transcript.h"
+#include "code_page_866.h"
+#include "escaped.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "code_page_866.h"
 #include "spawn_feed.h"
-#include "transcript.h"
 
 namespace transcript {
 namespace {
