@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "code_page_866.h"
+#include "cp866_texts.h"
 #include "escaped.h"
 #include "program_texts.h"
 #include "report_checks.h"

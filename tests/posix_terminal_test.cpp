@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "code_page_866.h"
+#include "cp866_texts.h"
 #include "program_texts.h"
 #include "report_checks.h"
 #include "spawn_posix.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "code_page_866.h"
+#include "cp866_texts.h"
 #include "escaped.h"
 #include "program_texts.h"
 #include "report_checks.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "code_page_866.h"
+#include "cp866_texts.h"
 #include "escaped.h"
 #include "report_checks.h"
 #include "transcript_json.h"

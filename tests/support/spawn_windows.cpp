@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "code_page_866.h"
+#include "cp866_texts.h"
 #include "spawn_feed.h"
 
 namespace transcript {

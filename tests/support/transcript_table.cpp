@@ -8,7 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "code_page_866.h"
+#include "cp866_texts.h"
 
 namespace transcript {
 namespace {

@@ -1,4 +1,4 @@
-#include "code_page_866.h"
+#include "cp866_texts.h"
 
 #include <stdexcept>
 
