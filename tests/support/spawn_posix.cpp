@@ -159,6 +159,13 @@ pid_t SpawnWith(const std::string& program, int in, int out, int err, const Surr
 
 }  // namespace
 
+int MemoryFile(const char* name, std::string_view content) {
+    const int fd = EmptyFile(name);
+    if (!WriteAll(fd, content)) throw std::runtime_error(std::string("cannot fill the file ") + name);
+    ::lseek(fd, 0, SEEK_SET);
+    return fd;
+}
+
 bool Emulated() { return !BuildLauncher().empty(); }
 
 std::string_view ClosedOutputPipeMessage() { return "I/O error 32"; }  // EPIPE

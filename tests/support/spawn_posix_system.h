@@ -10,7 +10,12 @@
 
 namespace transcript {
 
-// Each flavour's file also defines spawn_posix.h's MemoryFile and MakePipe.
+// A new empty file, in memory where the system has such files (unlinked
+// otherwise), closed on exec. Throws std::runtime_error when it cannot be
+// made.
+int EmptyFile(const char* name);
+
+// Each flavour's file also defines spawn_posix.h's MakePipe.
 
 // A pseudo-terminal's two ends, both closed on exec: the master the test
 // holds and the terminal the program gets. Throws std::runtime_error when

@@ -14,15 +14,9 @@
 
 namespace transcript {
 
-int MemoryFile(const char* name, std::string_view content) {
+int EmptyFile(const char* name) {
     const int fd = ::memfd_create(name, MFD_CLOEXEC);
     if (fd < 0) throw std::runtime_error("memfd_create failed");
-    for (std::size_t done = 0; done < content.size();) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n <= 0) throw std::runtime_error("cannot fill memory file");
-        done += static_cast<std::size_t>(n);
-    }
-    ::lseek(fd, 0, SEEK_SET);
     return fd;
 }
 

@@ -20,19 +20,13 @@ void CloseOnExec(int fd) { ::fcntl(fd, F_SETFD, FD_CLOEXEC); }
 
 }  // namespace
 
-int MemoryFile(const char* name, std::string_view content) {
+int EmptyFile(const char* name) {
     const char* dir = std::getenv("TMPDIR");
     std::string path = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/" + name + ".XXXXXX";
     const int fd = ::mkstemp(path.data());
     if (fd < 0) throw std::runtime_error("mkstemp failed");
     ::unlink(path.c_str());
     CloseOnExec(fd);
-    for (std::size_t done = 0; done < content.size();) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n <= 0) throw std::runtime_error("cannot fill temporary file");
-        done += static_cast<std::size_t>(n);
-    }
-    ::lseek(fd, 0, SEEK_SET);
     return fd;
 }
 
