@@ -1,9 +1,24 @@
 #include "cp866_texts.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace transcript {
 namespace {
+
+// A mistake in a test's own text: std::invalid_argument where the build
+// has exceptions (the transcript table's reader names the line from it);
+// elsewhere (the WebAssembly unit tests) the end of the test program, with
+// the message.
+[[noreturn]] void Mistake(const char* what) {
+#if defined(__cpp_exceptions)
+    throw std::invalid_argument(what);
+#else
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+#endif
+}
 
 // The characters of code page 866's bytes 0x80 to 0xFF; bytes below 0x80
 // are ASCII.
@@ -38,11 +53,11 @@ char32_t NextCharacter(std::string_view utf8, std::size_t& at) {
     const auto lead = static_cast<unsigned char>(utf8[at++]);
     if (lead < 0x80) return lead;
     int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-    if (more < 0 || lead > 0xF4) throw std::invalid_argument("not UTF-8");
+    if (more < 0 || lead > 0xF4) Mistake("not UTF-8");
     char32_t c = lead & (0x3F >> more);
     for (; more > 0; --more) {
         if (at == utf8.size() || (static_cast<unsigned char>(utf8[at]) & 0xC0) != 0x80)
-            throw std::invalid_argument("not UTF-8");
+            Mistake("not UTF-8");
         c = (c << 6) | (static_cast<unsigned char>(utf8[at++]) & 0x3F);
     }
     return c;
@@ -75,7 +90,7 @@ std::string Cp866(std::string_view utf8) {
     std::string result;
     for (std::size_t at = 0; at < utf8.size();) {
         const int byte = Cp866Byte(NextCharacter(utf8, at));
-        if (byte < 0) throw std::invalid_argument("a character code page 866 does not have");
+        if (byte < 0) Mistake("a character code page 866 does not have");
         result += static_cast<char>(byte);
     }
     return result;
