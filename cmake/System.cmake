@@ -23,6 +23,12 @@
 #   CONSOLE_SPAWN             the harness's spawn primitive
 #                             (tests/support/spawn_<value>.cpp); empty when
 #                             there are no processes
+#   CONSOLE_SPAWN_VARIANT     the subfolder of tests/support/<CONSOLE_SPAWN>/
+#                             with what only this flavour of the system
+#                             gives the primitive, as the shell's variant;
+#                             empty for none. posix: linux (memory files,
+#                             pipe2, openpty, /proc's process states) or
+#                             portable (plain POSIX)
 #   CONSOLE_SPAWN_LIBRARIES   what that primitive links
 #   CONSOLE_SPAWN_LAUNCHER    the primitive starts each program through the
 #                             cross build's emulator (a harness that runs
@@ -30,6 +36,8 @@
 #   CONSOLE_HAS_POSIX_TESTS   rlimits, signals, pseudo-terminals and iconv:
 #                             the tests that check what only POSIX hands a
 #                             program
+#   CONSOLE_HAS_DEV_FULL      /dev/full, the device whose every write fails
+#                             as a full disk: the tests of that report
 #   CONSOLE_HAS_WINDOWS_TESTS standard handles: the tests of what only
 #                             Windows hands a program
 #   CONSOLE_BUILT_IN_NAME     the system may not tell a program its file's
@@ -53,9 +61,15 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   endif()
   set(CONSOLE_HAS_PROCESSES ON)
   set(CONSOLE_SPAWN posix)
-  set(CONSOLE_SPAWN_LIBRARIES util)  # openpty
+  set(CONSOLE_SPAWN_VARIANT ${CONSOLE_SHELL_VARIANT})
+  if(CONSOLE_SPAWN_VARIANT STREQUAL "linux")
+    set(CONSOLE_SPAWN_LIBRARIES util)  # openpty
+  else()
+    set(CONSOLE_SPAWN_LIBRARIES)
+  endif()
   set(CONSOLE_SPAWN_LAUNCHER ON)
   set(CONSOLE_HAS_POSIX_TESTS ON)
+  set(CONSOLE_HAS_DEV_FULL ON)
   set(CONSOLE_HAS_WINDOWS_TESTS OFF)
   set(CONSOLE_BUILT_IN_NAME ON)
   set(CONSOLE_LINK_AS_NEEDED ON)
@@ -66,11 +80,13 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Windows")
   set(CONSOLE_SYSTEM_LIBRARIES)
   set(CONSOLE_HAS_PROCESSES ON)
   set(CONSOLE_SPAWN windows)
+  set(CONSOLE_SPAWN_VARIANT)
   set(CONSOLE_SPAWN_LIBRARIES psapi)  # GetProcessMemoryInfo
   # The harness runs under wine itself and starts the programs as Windows
   # processes of its own.
   set(CONSOLE_SPAWN_LAUNCHER OFF)
   set(CONSOLE_HAS_POSIX_TESTS OFF)
+  set(CONSOLE_HAS_DEV_FULL OFF)
   set(CONSOLE_HAS_WINDOWS_TESTS ON)
   # GetModuleFileNameW names the file; the shell falls back to "program"
   # in the one case it cannot.
@@ -83,9 +99,11 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "WASI")
   set(CONSOLE_SYSTEM_LIBRARIES)
   set(CONSOLE_HAS_PROCESSES OFF)
   set(CONSOLE_SPAWN)
+  set(CONSOLE_SPAWN_VARIANT)
   set(CONSOLE_SPAWN_LIBRARIES)
   set(CONSOLE_SPAWN_LAUNCHER OFF)
   set(CONSOLE_HAS_POSIX_TESTS OFF)
+  set(CONSOLE_HAS_DEV_FULL OFF)
   set(CONSOLE_HAS_WINDOWS_TESTS OFF)
   # argv[0] is whatever the host passes, possibly nothing.
   set(CONSOLE_BUILT_IN_NAME ON)

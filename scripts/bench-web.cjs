@@ -49,7 +49,7 @@ const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 const zlib = require('node:zlib');
 
-const { ROOT, launch, serve, waitForState } = require('./web-browser.cjs');
+const { ROOT, launch, serve, waitForState } = require('../tests/browser/web-browser.cjs');
 
 const pasteMode = process.argv[2] === '--paste';
 const traceMode = process.argv[2] === '--trace';

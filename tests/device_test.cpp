@@ -7,6 +7,7 @@
 #include <string>
 
 #include "code_page_866.h"
+#include "cp866_texts.h"
 #include "device.h"
 
 namespace console::shell {
@@ -125,10 +126,15 @@ TEST(Utf8Of866, EveryByteIsOneCharacterOfItsOwn) {
 }
 
 TEST(FillUtf8Table, HoldsTheUtf8OfEveryByte) {
+    // Against the tests' own code page 866 table (cp866_texts.h), written
+    // apart from the layer's and checked against the C library's converter
+    // where there is one (iconv_code_page_test.cpp).
     TerminalTable table;
     FillUtf8Table(table);
-    for (unsigned b = 0; b < 256; ++b)
-        EXPECT_EQ(std::string(table.bytes[b], table.length[b]), Utf8(static_cast<unsigned char>(b))) << b;
+    for (unsigned b = 0; b < 256; ++b) {
+        const std::string byte(1, static_cast<char>(b));
+        EXPECT_EQ(std::string(table.bytes[b], table.length[b]), transcript::Utf8FromCp866(byte)) << b;
+    }
 }
 
 TEST(Cp866OfUtf8, ReadsTheTableBackwards) {

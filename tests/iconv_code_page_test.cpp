@@ -1,4 +1,4 @@
-// The tests' own code page 866 table (transcript.cpp) against the C
+// The tests' own code page 866 table (cp866_texts.cpp) against the C
 // library's converter, byte for byte in both directions; and the layer's
 // own table, which shows a console's text where the system has no
 // converter (or no memory for it), checked here, where there is a C library
@@ -10,7 +10,8 @@
 #include <string>
 
 #include "code_page_866.h"
-#include "transcript.h"
+#include "cp866_texts.h"
+#include "escaped.h"
 
 namespace {
 

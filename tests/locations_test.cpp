@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "transcript.h"
+#include "report_checks.h"
 
 namespace {
 

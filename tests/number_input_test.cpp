@@ -200,25 +200,122 @@ TEST(PowerTables, EveryEntryIsTheNearestExtendedValue) {
     for (int j = 1; j <= 9; ++j) EXPECT_TRUE(SameBits(kLargePowers[j - 1], nearest(512 * j))) << j;
 }
 
+// Exact step arithmetic for the scaling's oracle, on positive normal
+// operands: the exact product or quotient of two extended values, as a
+// 128-bit integer times a power of two, rounded once to the extended format
+// (nearest, ties to even, with its denormals, its zero and its infinity).
+// Independent of the arithmetic under test: only integer operations.
+__extension__ typedef unsigned __int128 Wide;
+
+// m * 2^e, plus a little more when `inexact` (a remainder below m's last
+// bit), rounded to an extended value.
+extended RoundedExactly(Wide m, long e, bool inexact) {
+    int top = 127;
+    while (((m >> top) & 1) == 0) --top;
+    const long biased = e + top + 16383;
+    // The weight of the result's last bit: 2^(e + top - 63) for a normal
+    // result, 2^-16445 for a denormal one.
+    const long last = biased >= 1 ? e + top - 63 : -16445;
+    const long drop = last - e;  // bits of m below the result's last bit
+    Wide kept = m;
+    bool half = false, below = inexact;
+    if (drop > 128) {
+        kept = 0;
+        below = below || m != 0;
+    } else if (drop > 0) {
+        kept = drop == 128 ? 0 : m >> drop;
+        half = ((m >> (drop - 1)) & 1) != 0;
+        below = below || (m & ((Wide{1} << (drop - 1)) - 1)) != 0;
+    } else {
+        kept = m << -drop;  // at most 63 bits up: m has 64 or more
+    }
+    if (half && (below || (kept & 1) != 0)) ++kept;
+    // A carry out of the significand moves the value up one binade; a
+    // denormal that rounds up to 2^63 is the smallest normal.
+    long exponent = biased >= 1 ? biased : 0;
+    if (kept >> 64 != 0) {
+        kept >>= 1;
+        ++exponent;
+    } else if (exponent == 0 && (kept >> 63) != 0) {
+        exponent = 1;
+    }
+    if (exponent >= 0x7FFF) return kInf;
+    return extended::FromBits(static_cast<std::uint64_t>(kept), static_cast<std::uint16_t>(exponent));
+}
+
+// The exponent of a positive normal value's significand's last bit.
+long LastBitExponent(extended v) { return static_cast<long>(v.Fields().exponent) - 16383 - 63; }
+
+extended ExactProduct(extended a, extended b) {
+    const Wide m = Wide{a.Fields().significand} * b.Fields().significand;
+    return RoundedExactly(m, LastBitExponent(a) + LastBitExponent(b), false);
+}
+
+extended ExactQuotient(extended a, extended b) {
+    // 64 or 65 bits of quotient, then two more from the remainder, so that
+    // the rounding bit is a quotient bit and only the rest is `inexact`.
+    const Wide divisor = b.Fields().significand;
+    const Wide dividend = Wide{a.Fields().significand} << 64;
+    const Wide more = (dividend % divisor) << 2;
+    const Wide quotient = (dividend / divisor) << 2 | more / divisor;
+    return RoundedExactly(quotient, LastBitExponent(a) - 66 - LastBitExponent(b), more % divisor != 0);
+}
+
+TEST(ScaleByPowerOfTen, TheExactStepArithmeticRoundsAsTheFormatDoes) {
+    // The oracle's own cases, each worked by hand.
+    const extended three = 3, one = 1;
+    EXPECT_TRUE(SameBits(ExactProduct(three, three), 9));
+    EXPECT_TRUE(SameBits(ExactQuotient(three, 4), 0.75));
+    // 1/3: 0xAAAA...AAAB (the last bit rounded up) times 2^-65.
+    EXPECT_TRUE(SameBits(ExactQuotient(one, three), extended::FromBits(0xAAAAAAAAAAAAAAAB, 16383 - 2)));
+    // 2/3: the same digits one binade up, ...AAAA rounded up to ...AAAB.
+    EXPECT_TRUE(SameBits(ExactQuotient(2, three), extended::FromBits(0xAAAAAAAAAAAAAAAB, 16383 - 1)));
+    // (1 + 2^-63)^2 = 1 + 2^-62 + 2^-126: the last term is below the last bit.
+    const extended above_one = extended::FromBits(0x8000000000000001, 16383);
+    EXPECT_TRUE(SameBits(ExactProduct(above_one, above_one), extended::FromBits(0x8000000000000002, 16383)));
+    // A tie, to even: (2^64 - 1) * 3 = 0x2FFFFFFFFFFFFFFFD, two bits over.
+    const extended all_ones = extended::FromBits(~std::uint64_t{0}, 16383 + 63);
+    EXPECT_TRUE(SameBits(ExactProduct(all_ones, three), extended::FromBits(0xBFFFFFFFFFFFFFFF, 16383 + 65)));
+    // The range's ends: past the largest value, into the denormals, below
+    // half the smallest denormal.
+    EXPECT_TRUE(SameBits(ExactProduct(kMax, 2), kInf));
+    EXPECT_TRUE(SameBits(ExactQuotient(kMinNormal, 4), extended::FromBits(std::uint64_t{1} << 61, 0)));
+    EXPECT_TRUE(SameBits(ExactQuotient(kMinNormal, extended::FromBits(std::uint64_t{1} << 63, 16383 + 64)), 0));
+}
+
 TEST(ScaleByPowerOfTen, StepsThroughTheThreeTables) {
+    // Each step multiplies (divides) by the power nearest to 10^k, rounded
+    // once: the expected values take both from exact integer arithmetic
+    // (NearestPowerOfTen, ExactProduct, ExactQuotient), not from the tables
+    // or the arithmetic under test.
     const extended v = 1.25;
+    const auto up = [&](std::initializer_list<int> powers) {
+        extended r = v;
+        for (const int k : powers) r = ExactProduct(r, NearestPowerOfTen(k));
+        return r;
+    };
+    const auto down = [&](std::initializer_list<int> powers) {
+        extended r = v;
+        for (const int k : powers) r = ExactQuotient(r, NearestPowerOfTen(k));
+        return r;
+    };
     struct Case {
         std::int32_t n;
         extended expected;
     };
     const Case cases[] = {
         {0, v},
-        {1, v * 10},
-        {31, v * kSmallPowers[31]},
-        {32, v * kSmallPowers[0] * kMediumPowers[0]},
-        {511, v * kSmallPowers[31] * kMediumPowers[14]},
-        {512, v * kSmallPowers[0] * kLargePowers[0]},
-        {545, v * kSmallPowers[1] * kMediumPowers[0] * kLargePowers[0]},
-        {4931, v * kSmallPowers[3] * kMediumPowers[9] * kLargePowers[8]},
-        {-1, v / 10},
-        {-32, v / kSmallPowers[0] / kMediumPowers[0]},
-        {-545, v / kSmallPowers[1] / kMediumPowers[0] / kLargePowers[0]},
-        {-5119, v / kSmallPowers[31] / kMediumPowers[14] / kLargePowers[8]},
+        {1, up({1})},
+        {31, up({31})},
+        {32, up({0, 32})},
+        {511, up({31, 480})},
+        {512, up({0, 512})},
+        {545, up({1, 32, 512})},
+        {4931, up({3, 320, 4608})},
+        {-1, down({1})},
+        {-32, down({0, 32})},
+        {-545, down({1, 32, 512})},
+        {-5119, down({31, 480, 4608})},
         {5120, kInf},
         {-5120, 0},
         {INT32_MAX, kInf},

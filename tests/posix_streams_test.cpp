@@ -119,12 +119,17 @@ TEST(WriteToDevice, FailuresComeBackAsTheReportsCodes) {
     p.Close(0);
     EXPECT_EQ(WriteToDevice({DescriptorOutput(&p.fds[1]), nullptr}, "x", 1), (IoError{EPIPE, true}));
     sigaction(SIGPIPE, &old, nullptr);
+}
 
+#if CONSOLE_HAS_DEV_FULL
+// /dev/full fails every write with ENOSPC, as a full disk does.
+TEST(WriteToDevice, AFullDiskComesBackAsItsCode) {
     const int full = open("/dev/full", O_WRONLY);
     ASSERT_GE(full, 0);
     EXPECT_EQ(WriteToDevice({DescriptorOutput(&full), nullptr}, "x", 1), (IoError{101, false}));
     close(full);
 }
+#endif
 
 TEST(WriteDescriptor, APartialWriteToANonBlockingPipeGoesOnWhenThereIsRoom) {
     // A pipe someone made non-blocking takes what fits and then says EAGAIN:

@@ -6,18 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
+#include "cp866_texts.h"
+#include "escaped.h"
 #include "program_texts.h"
+#include "report_checks.h"
 #include "spawn_posix.h"
-#include "transcript.h"
 
 namespace {
 
@@ -43,6 +45,8 @@ std::string Ending(TerminalSession& s) {
            "\"";
 }
 
+#if CONSOLE_HAS_DEV_FULL
+// /dev/full fails every write with ENOSPC, as a full disk does.
 TEST(PosixSurroundings, AFullDiskIsAFailureNotASuccess) {
     for (const texts::WholeRun& c : texts::WholeRuns()) {
         SCOPED_TRACE(c.program);
@@ -52,6 +56,7 @@ TEST(PosixSurroundings, AFullDiskIsAFailureNotASuccess) {
         EXPECT_TRUE(StoppedWith(r, "EInOutError", "Disk full"));
     }
 }
+#endif
 
 TEST(PosixSurroundings, ADirectoryAsStandardInput) {
     Surroundings directory;
@@ -95,23 +100,21 @@ TEST(PosixSurroundings, OutputClosedAfterSeveralLines) {
     // abstable writes its table in 128-byte pieces. The reader takes the
     // first two and goes away while the program waits at its closing pause;
     // the last piece then fails, and the report says so.
-    int in[2], out[2];
-    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
-    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-    const int err = memfd_create("stderr", MFD_CLOEXEC);
-    const pid_t child = Spawn(ABSTABLE_PATH, in[0], out[1], err);
-    close(in[0]);
-    close(out[1]);
+    const Pipe in = MakePipe(), out = MakePipe();
+    const int err = MemoryFile("stderr", {});
+    const pid_t child = Spawn(ABSTABLE_PATH, in.read, out.write, err);
+    close(in.read);
+    close(out.write);
     std::string received(256, '\0');
     std::size_t got = 0;
     while (got < received.size()) {
-        const ssize_t n = read(out[0], received.data() + got, received.size() - got);
+        const ssize_t n = read(out.read, received.data() + got, received.size() - got);
         ASSERT_GT(n, 0);
         got += static_cast<std::size_t>(n);
     }
-    close(out[0]);
-    ASSERT_EQ(write(in[1], "\n", 1), 1);
-    close(in[1]);
+    close(out.read);
+    ASSERT_EQ(write(in.write, "\n", 1), 1);
+    close(in.write);
     Result r;
     r.program = "abstable";
     r.status = Wait(child).status;
@@ -190,18 +193,17 @@ TEST(PosixSurroundings, NonBlockingInputFedSlowlyIsWaitedFor) {
     // Another process sharing the pipe made it non-blocking: "no data yet"
     // is neither a failure nor the end of input. Each piece is written only
     // once the program has taken everything before it and waits for more.
-    int in[2];
-    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
-    ASSERT_EQ(fcntl(in[0], F_SETFL, O_NONBLOCK), 0);
-    const int out = memfd_create("stdout", MFD_CLOEXEC), err = memfd_create("stderr", MFD_CLOEXEC);
-    const pid_t child = Spawn(RINGTEST_PATH, in[0], out, err);
+    const Pipe in = MakePipe();
+    ASSERT_EQ(fcntl(in.read, F_SETFL, O_NONBLOCK), 0);
+    const int out = MemoryFile("stdout", {}), err = MemoryFile("stderr", {});
+    const pid_t child = Spawn(RINGTEST_PATH, in.read, out, err);
     // The reading end stays open here too, to see what the program has not taken yet.
     for (const char* piece : {"0.", "3\n", "0.4", "\n", "\n"}) {
-        ASSERT_TRUE(WaitUntilWaiting(child, in[0])) << "before " << Escaped(piece);
-        ASSERT_EQ(write(in[1], piece, strlen(piece)), static_cast<ssize_t>(strlen(piece)));
+        ASSERT_TRUE(WaitUntilWaiting(child, in.read)) << "before " << Escaped(piece);
+        ASSERT_EQ(write(in.write, piece, strlen(piece)), static_cast<ssize_t>(strlen(piece)));
     }
-    close(in[1]);
-    close(in[0]);
+    close(in.write);
+    close(in.read);
     Result r;
     r.status = Wait(child).status;
     r.out = ReadAll(out);
@@ -214,20 +216,23 @@ TEST(PosixSurroundings, NonBlockingInputFedSlowlyIsWaitedFor) {
 TEST(PosixSurroundings, NonBlockingOutputThatIsFullIsWaitedFor) {
     // The pipe is full before the program starts: its first write finds no
     // room (EAGAIN) and must wait until the reader drains it.
-    int out[2];
-    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-    ASSERT_GT(fcntl(out[1], F_SETPIPE_SZ, 4096), 0);
-    ASSERT_EQ(fcntl(out[1], F_SETFL, O_NONBLOCK), 0);
-    const std::string filler(static_cast<std::size_t>(fcntl(out[1], F_GETPIPE_SZ)), '#');
-    ASSERT_EQ(write(out[1], filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
-    const int in = memfd_create("stdin", MFD_CLOEXEC), err = memfd_create("stderr", MFD_CLOEXEC);
-    ASSERT_EQ(write(in, "\n", 1), 1);
-    lseek(in, 0, SEEK_SET);
-    const pid_t child = Spawn(ABSTABLE_PATH, in, out[1], err);
-    close(out[1]);
+    const Pipe out = MakePipe();
+    ASSERT_EQ(fcntl(out.write, F_SETFL, O_NONBLOCK), 0);
+    // Filled to the last byte, whatever the system's pipe size: pieces of
+    // 512 bytes (each written whole or not at all) and then single bytes,
+    // until there is no room.
+    std::string filler;
+    for (const std::size_t piece : {512, 1}) {
+        const std::string bytes(piece, '#');
+        while (write(out.write, bytes.data(), piece) == static_cast<ssize_t>(piece)) filler += bytes;
+        ASSERT_EQ(errno, EAGAIN);
+    }
+    const int in = MemoryFile("stdin", "\n"), err = MemoryFile("stderr", {});
+    const pid_t child = Spawn(ABSTABLE_PATH, in, out.write, err);
+    close(out.write);
     ASSERT_TRUE(WaitUntilWaiting(child));  // it has met the full pipe and waits for room
-    const std::string received = ReadAll(out[0]);
-    close(out[0]);
+    const std::string received = ReadAll(out.read);
+    close(out.read);
     EXPECT_EQ(Wait(child).status, 0);
     EXPECT_EQ(received, filler + RunProgram(ABSTABLE_PATH, "").out);
     EXPECT_EQ(ReadAll(err), "");

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "cp866_texts.h"
 #include "program_texts.h"
+#include "report_checks.h"
 #include "spawn_posix.h"
-#include "transcript.h"
 #include "transcript_table.h"
 
 namespace {

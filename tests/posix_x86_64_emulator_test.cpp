@@ -8,9 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "cp866_texts.h"
+#include "escaped.h"
 #include "program_texts.h"
+#include "report_checks.h"
 #include "spawn_posix.h"
-#include "transcript.h"
 
 namespace {
 

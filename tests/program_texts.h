@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "transcript.h"
 #include "transcript_table.h"
 
 namespace texts {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "program_texts.h"
-#include "transcript.h"
+#include "report_checks.h"
 
 namespace {
 

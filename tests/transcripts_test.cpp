@@ -6,8 +6,9 @@
 #include <cctype>
 #include <string>
 
+#include "escaped.h"
 #include "program_texts.h"
-#include "transcript.h"
+#include "report_checks.h"
 #include "transcript_table.h"
 
 namespace {

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "escaped.h"
 #include "program_texts.h"
+#include "report_checks.h"
 #include "spawn_windows.h"
-#include "transcript.h"
 
 namespace {
 

@@ -10,7 +10,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { ALL_WORDS } from '../../web/words.js';
-import { find, fromCp866, load, text } from '../transcripts/transcripts.mjs';
+import { find, fromCp866, load, text } from './transcripts.mjs';
 import {
   ROOT,
   SCREENSHOT_DIR,

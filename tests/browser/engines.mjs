@@ -23,8 +23,8 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 
-import { webPackage } from '../../scripts/web-browser.cjs';
-import { find, fromCp866, load } from '../transcripts/transcripts.mjs';
+import { webPackage } from './web-browser.cjs';
+import { find, fromCp866, load } from './transcripts.mjs';
 import {
   PROGRAMS,
   SCREENSHOT_DIR,

@@ -10,7 +10,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { find, fromCp866, load, text } from '../transcripts/transcripts.mjs';
+import { find, fromCp866, load, text } from './transcripts.mjs';
 import {
   PROGRAMS,
   SCREENSHOT_DIR,

@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { find } from '../transcripts/transcripts.mjs';
+import { find } from './transcripts.mjs';
 import { ROOT, SCREENSHOT_DIR, SITE_DIR, launch, openProgram, serve, typeAnswers, waitForEnd } from './support.mjs';
 
 // The narrowest phone the page is made for.

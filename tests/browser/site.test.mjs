@@ -12,8 +12,8 @@ import { pathToFileURL } from 'node:url';
 import vm from 'node:vm';
 import { after, before, describe, test } from 'node:test';
 
-import { CHROMIUM_ARGS, playwright } from '../../scripts/web-browser.cjs';
-import { find } from '../transcripts/transcripts.mjs';
+import { CHROMIUM_ARGS, playwright } from './web-browser.cjs';
+import { find } from './transcripts.mjs';
 import { PROGRAMS, SCRIPTS, SITE_DIR, buildProbe, launch, serve, tempDir, typeAnswers, waitForEnd, waitForState } from './support.mjs';
 
 const BUILD_SITE = path.join(SCRIPTS, 'build-site');

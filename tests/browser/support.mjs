@@ -1,22 +1,24 @@
 // What the web tests share: the repository's paths, the probe module built
 // from probe.c, opening a program's page, typing into it and the screen a
 // transcript's case leaves on it; the server,
-// the browser and the screen come from scripts/web-browser.cjs.
+// the browser and the screen come from web-browser.cjs.
 //
 // Environment:
 //   SITE_DIR         the site made by scripts/build-site (default build/wasi/site)
 //   SCREENSHOT_DIR   where the page tests keep a screenshot of each program
 //                    (default build/wasi/screenshots)
 //   CHROMIUM         the browser (default /usr/bin/chromium)
+//   TRANSCRIPTS_JSON the transcript table as the build wrote it (default
+//                    build/wasi/transcripts.json; transcripts.mjs)
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import { ROOT, waitForState } from '../../scripts/web-browser.cjs';
-import { load } from '../transcripts/transcripts.mjs';
+import { ROOT, waitForState } from './web-browser.cjs';
+import { load } from './transcripts.mjs';
 
-export { ROOT, launch, screenText, serve, waitForEnd, waitForScreen, waitForState } from '../../scripts/web-browser.cjs';
+export { ROOT, launch, screenText, serve, waitForEnd, waitForScreen, waitForState } from './web-browser.cjs';
 
 export const SCRIPTS = path.join(ROOT, 'scripts');
 export const SITE_DIR = path.resolve(process.env.SITE_DIR || path.join(ROOT, 'build/wasi/site'));

@@ -53,4 +53,8 @@ bool Emulated();
 std::string_view ClosedOutputPipeMessage();
 std::string_view ClosedInputMessage();
 
+// The file name of a program path. The tests' paths hold no backslash but
+// as Windows' separator.
+inline std::string BaseName(const std::string& path) { return path.substr(path.find_last_of("/\\") + 1); }
+
 }  // namespace transcript

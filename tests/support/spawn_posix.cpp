@@ -1,12 +1,11 @@
 // Starting the programs on POSIX: fork and exec, with memory files, pipes
-// and a pseudo-terminal as their streams.
+// and a pseudo-terminal as their streams. What only some flavours of POSIX
+// have is behind spawn_posix_system.h.
 #include "spawn_posix.h"
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/ioctl.h>
-#include <sys/mman.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,38 +14,16 @@
 #include <cstdlib>
 #include <cerrno>
 #include <csignal>
-#include <fstream>
 #include <stdexcept>
 #include <thread>
 
 #include "spawn_feed.h"
-#include "transcript.h"
+#include "spawn_posix_system.h"
 
 extern char** environ;
 
 namespace transcript {
 namespace {
-
-int MemoryFile(const char* name, std::string_view content) {
-    const int fd = ::memfd_create(name, MFD_CLOEXEC);
-    if (fd < 0) throw std::runtime_error("memfd_create failed");
-    for (std::size_t done = 0; done < content.size();) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n <= 0) throw std::runtime_error("cannot fill memory file");
-        done += static_cast<std::size_t>(n);
-    }
-    ::lseek(fd, 0, SEEK_SET);
-    return fd;
-}
-
-struct Pipe {
-    int read = -1, write = -1;
-};
-Pipe MakePipe() {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    return {fds[0], fds[1]};
-}
 
 int OpenFile(const std::string& path, int flags) {
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
@@ -180,17 +157,14 @@ pid_t SpawnWith(const std::string& program, int in, int out, int err, const Surr
     ::_exit(127);
 }
 
-// The state letter of a process in /proc/<pid>/stat (R, S, D, Z...), or 0
-// when there is no such process.
-char ProcessState(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat;
-    if (!std::getline(file, stat)) return 0;
-    const std::size_t name_end = stat.rfind(')');  // the command name may hold anything
-    return name_end == std::string::npos || name_end + 2 >= stat.size() ? 0 : stat[name_end + 2];
-}
-
 }  // namespace
+
+int MemoryFile(const char* name, std::string_view content) {
+    const int fd = EmptyFile(name);
+    if (!WriteAll(fd, content)) throw std::runtime_error(std::string("cannot fill the file ") + name);
+    ::lseek(fd, 0, SEEK_SET);
+    return fd;
+}
 
 bool Emulated() { return !BuildLauncher().empty(); }
 
@@ -237,11 +211,15 @@ std::string ReadAll(int fd) {
 bool WaitUntilWaiting(pid_t child, int unread_pipe) {
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     for (;;) {
-        const char state = ProcessState(child);
-        if (state == 0 || state == 'Z' || state == 'X') return true;
+        const ProcessState state = StateOf(child);
+        if (state == ProcessState::Ended) return true;
         int unread = 0;
         if (unread_pipe >= 0 && ::ioctl(unread_pipe, FIONREAD, &unread) != 0) return false;
-        if (state == 'S' && unread == 0) return true;
+        if (unread == 0 && state == ProcessState::Asleep) return true;
+        if (unread == 0 && state == ProcessState::Unknown) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return true;
+        }
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -318,9 +296,7 @@ TerminalSession::TerminalSession(const std::string& program, const Environment& 
                                  Surroundings surroundings)
     : program_(program), attach_(attach) {
     int slave = -1;
-    if (::openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
-    ::fcntl(master_, F_SETFD, FD_CLOEXEC);
-    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+    OpenTerminal(master_, slave);
     surroundings.environment = environment;
     if (attach == Attach::Whole) {
         pid_ = SpawnWith(program, slave, slave, slave, surroundings, true);

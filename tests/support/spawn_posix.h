@@ -58,6 +58,18 @@ struct Exit {
 };
 Exit Wait(pid_t child);
 
+// A file in memory holding `content`, at its start, closed on exec (where
+// the system has no memory files, an unlinked temporary file). Throws
+// std::runtime_error when it cannot be made.
+int MemoryFile(const char* name, std::string_view content);
+
+// A pipe whose two ends are closed on exec. Throws std::runtime_error when
+// it cannot be made.
+struct Pipe {
+    int read = -1, write = -1;
+};
+Pipe MakePipe();
+
 // All that a descriptor holds: a file from its start (its offset is left
 // alone), a pipe or a terminal up to its end.
 std::string ReadAll(int fd);
@@ -65,7 +77,9 @@ std::string ReadAll(int fd);
 // Waits until `child` sleeps in a system call (for input, or for room to
 // write its output) with nothing left unread in `unread_pipe` (a reading
 // end of the pipe it reads; -1 for none), or has ended. False when that
-// does not happen within kPatience.
+// does not happen within kPatience. Where the system shows nothing of
+// another process's state, it waits for the pipe to be drained and then a
+// tenth of a second more.
 bool WaitUntilWaiting(pid_t child, int unread_pipe = -1);
 
 // A program whose standard output is a pseudo-terminal: a terminal is a

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "cp866_texts.h"
 #include "spawn_feed.h"
-#include "transcript.h"
 
 namespace transcript {
 namespace {

@@ -9,7 +9,7 @@ const fs = require('node:fs');
 const { createRequire } = require('node:module');
 const path = require('node:path');
 
-const ROOT = path.resolve(__dirname, '..');
+const ROOT = path.resolve(__dirname, '../..');
 
 // playwright-core, axe-core, puppeteer-core (Firefox over WebDriver BiDi)
 // and selenium-webdriver (WebKitGTK over WebDriver) are web/'s development

@@ -1,7 +1,5 @@
-// What the program tests read in a transcript: the failure report, a normal
-// end, and the programs' texts in code page 866. Needs nothing from the
-// system: code page 866 is single-byte, and its characters are in a table
-// of this file's own, independent of the layer's recoding.
+// What a program test checks in a finished run: the failure report, a
+// normal end, and what the programs can show where they run.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,28 +10,6 @@
 #include "spawn.h"
 
 namespace transcript {
-
-// A UTF-8 text in code page 866, as the programs write it. Throws
-// std::invalid_argument for a text that is not UTF-8 or holds a character
-// code page 866 lacks (a mistake in the test).
-std::string Cp866(std::string_view utf8);
-
-// A UTF-8 file name as a Windows report shows it: in code page 866, with
-// "?" for each character code page 866 lacks. Throws std::invalid_argument
-// for a name that is not UTF-8.
-//   "кольцо.exe" -> "\xAA\xAE\xAB\xEC\xE6\xAE.exe";  "ring€.exe" -> "ring?.exe"
-std::string ShownInCp866(std::string_view utf8);
-
-// Code page 866 bytes as UTF-8 text, as a UTF-8 terminal shows them.
-std::string Utf8FromCp866(std::string_view cp866);
-
-// The bytes with printable ASCII as it is and every other byte as \xNN
-// (\r, \n, \t and \\ by their names): for failure messages and traces.
-//   "a\r\n\x8E" -> "a\\r\\n\\x8E"
-std::string Escaped(std::string_view bytes);
-
-// The file name of a program path.
-std::string BaseName(const std::string& path);
 
 // The three-line failure report for `program` with any 8-digit location:
 // "Exception <kind> in module <program> at XXXXXXXX.\r\n<message>.\r\n\r\n".
