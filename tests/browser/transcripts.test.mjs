@@ -18,7 +18,8 @@ describe('the transcript table from its JSON', () => {
     const listed = fs
       .readFileSync(path.join(ROOT, 'programs.txt'), 'utf8')
       .split('\n')
-      .filter((line) => line.trim() !== '');
+      .filter((line) => line.trim() !== '')
+      .map((line) => line.split('\t')[0]);  // a row: name, English line, Russian line
     assert.deepEqual(programs, [...listed].sort());
     for (const program of programs) assert.ok(cases.some((t) => t.program === program && t.typed), program);
   });
