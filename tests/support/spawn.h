@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/file_name.h"
+
 namespace transcript {
 
 // Standard input: a file holding the given bytes, or no stream at all.
@@ -53,8 +55,10 @@ bool Emulated();
 std::string_view ClosedOutputPipeMessage();
 std::string_view ClosedInputMessage();
 
-// The file name of a program path. The tests' paths hold no backslash but
-// as Windows' separator.
-inline std::string BaseName(const std::string& path) { return path.substr(path.find_last_of("/\\") + 1); }
+// The file name of a program path, taken as the layer's shells take it. The
+// tests' paths hold no backslash but as Windows' separator.
+inline std::string BaseName(const std::string& path) {
+    return std::string(console::shell::BaseName(std::string_view(path), "/\\"));
+}
 
 }  // namespace transcript
