@@ -63,20 +63,17 @@ add_custom_command(OUTPUT ${stores_module}.js
   VERBATIM)
 list(APPEND site_outputs ${stores_module} ${stores_module}.js)
 
-# The page's files, with what they are made from: app.js is web/app.js with
-# the modules it imports, bundled, and pictures.js web/pictures.js; the PNG
-# icons are drawn from icon.svg.
+# The page's files, with what they are made from: index.html holds
+# web/style.css and web/boot.js and web/app.js with the modules they
+# import, bundled; pictures.js is web/pictures.js; the PNG icons are drawn
+# from icon.svg.
 # The step also removes what the site no longer holds, so it runs again when
 # programs.txt changes.
 file(GLOB page_scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.js ${CMAKE_SOURCE_DIR}/web/pictures/*.js)
 list(REMOVE_ITEM page_scripts ${CMAKE_SOURCE_DIR}/web/sw.js)
 file(GLOB page_styles CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.css)
 set(page_outputs)
-foreach(name index.html app.js pictures.js manifest.webmanifest icon.svg icon-192.png icon-512.png LICENSE.txt)
-  list(APPEND page_outputs ${site_dir}/${name})
-endforeach()
-foreach(source ${page_styles})
-  get_filename_component(name ${source} NAME)
+foreach(name index.html pictures.js manifest.webmanifest icon.svg icon-192.png icon-512.png LICENSE.txt)
   list(APPEND page_outputs ${site_dir}/${name})
 endforeach()
 add_custom_command(OUTPUT ${page_outputs}

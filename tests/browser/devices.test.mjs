@@ -411,15 +411,6 @@ describe('where the programs cannot run, one sentence says why', () => {
     await page.close();
   });
 
-  test("the page's script does not load", async () => {
-    const page = await browser.newPage();
-    await page.route('**/app.js', (route) => route.abort());
-    await page.goto(`${server.url}?program=ringtest`);
-    await page.waitForSelector('#unavailable-script', { state: 'visible' });
-    assert.match(await page.innerText('#unavailable-script'), /^The page's script could not be loaded/);
-    assert.equal(await page.isVisible('#console'), false);
-    await page.close();
-  });
 });
 
 describe('accessibility (axe-core)', () => {

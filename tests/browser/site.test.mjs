@@ -14,7 +14,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { CHROMIUM_ARGS, playwright } from './web-browser.cjs';
 import { find } from './transcripts.mjs';
-import { PROGRAMS, SCRIPTS, SITE_DIR, buildProbe, launch, serve, tempDir, typeAnswers, waitForEnd, waitForState } from './support.mjs';
+import { PROGRAMS, ROOT, SCRIPTS, SITE_DIR, buildProbe, launch, serve, tempDir, typeAnswers, waitForEnd, waitForState } from './support.mjs';
 
 const BUILD_SITE = path.join(SCRIPTS, 'build-site');
 const RING = find('ringtest', 'inside: 0.25 only in real arithmetic');
@@ -147,7 +147,7 @@ describe('the build', () => {
     for (const name of PROGRAMS) {
       for (const file of [`bin/${name}.wasm`, `bin/${name}.asyncify.wasm`]) assert.ok(built.files.includes(file), file);
     }
-    for (const file of ['index.html', 'app.js', 'style.css', 'manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png', 'LICENSE.txt']) {
+    for (const file of ['index.html', 'pictures.js', 'manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png', 'LICENSE.txt']) {
       assert.ok(built.files.includes(file), file);
     }
 
@@ -155,7 +155,7 @@ describe('the build', () => {
     assert.deepEqual(workerOf(dir), built, 'the same files give the same worker');
 
     const versions = new Set([built.version]);
-    for (const file of ['bin/ringtest.asyncify.wasm', 'style.css']) {
+    for (const file of ['bin/ringtest.asyncify.wasm', 'index.html']) {
       fs.appendFileSync(path.join(dir, file), '\n');
       execFileSync(BUILD_SITE, ['--worker', dir]);
       versions.add(workerOf(dir).version);
@@ -174,18 +174,33 @@ describe('the build', () => {
       files.filter((file) => file.endsWith('.mjs') || file.startsWith('vendor/')),
       [],
     );
-    assert.deepEqual(files.filter((file) => file.endsWith('.js') && !file.startsWith('bin/')), ['app.js', 'pictures.js', 'sw.js']);
+    assert.deepEqual(files.filter((file) => file.endsWith('.js') && !file.startsWith('bin/')), ['pictures.js', 'sw.js']);
     // A module (import, export, a top-level await) does not compile as a
     // classic script.
-    for (const script of ['app.js', 'pictures.js']) {
-      const code = fs.readFileSync(path.join(SITE_DIR, script), 'utf8');
-      assert.doesNotThrow(() => new vm.Script(code, { filename: script }));
-    }
+    const code = fs.readFileSync(path.join(SITE_DIR, 'pictures.js'), 'utf8');
+    assert.doesNotThrow(() => new vm.Script(code, { filename: 'pictures.js' }));
     const embeds = files.filter((file) => file.endsWith('.wasm.js'));
     assert.deepEqual(
       embeds,
       [...PROGRAMS.flatMap((name) => [`bin/${name}.asyncify.wasm.js`, `bin/${name}.wasm.js`]), 'bin/stores.wasm.js'].sort(),
     );
+  });
+
+  test('the page is one request: its style and its two scripts are written into it', () => {
+    const html = fs.readFileSync(path.join(SITE_DIR, 'index.html'), 'utf8');
+    assert.doesNotMatch(html, /<script[^>]*\ssrc=/, 'a script the page would ask for');
+    assert.doesNotMatch(html, /<link[^>]*rel="stylesheet"/, 'a stylesheet the page would ask for');
+    assert.equal((html.match(/<style>/g) ?? []).length, 1);
+    assert.ok(html.includes(fs.readFileSync(path.join(ROOT, 'web/style.css'), 'utf8').trimEnd()), 'web/style.css, whole');
+    // The head's script and the page's, in that order, each a classic
+    // script, with no control character standing raw in the page (0x1A
+    // among the page's texts is written as an escape).
+    const scripts = [...html.matchAll(/<script>([\s\S]*?)<\/script>/g)].map((m) => m[1]);
+    assert.equal(scripts.length, 2);
+    assert.ok(html.indexOf('<script>') < html.indexOf('</head>') && html.lastIndexOf('<script>') > html.indexOf('</footer>'));
+    scripts.forEach((script, i) => assert.doesNotThrow(() => new vm.Script(script, { filename: `index.html, script ${i + 1}` })));
+    assert.doesNotMatch(html, /[\x00-\x08\x0b\x0c\x0e-\x1f\x7f]/);
+    assert.match(scripts[1], /\\x1A/);
   });
 
   test('the manifest names the page and its icons, which are what they say', () => {
@@ -273,7 +288,7 @@ describe('in Chromium', () => {
       const [before] = Object.keys(await workerCaches(page));
       assert.ok(before.endsWith(` ${workerOf(dir).version}`), before);
 
-      fs.appendFileSync(path.join(dir, 'style.css'), '\n/* the next build */\n');
+      fs.appendFileSync(path.join(dir, 'pictures.js'), '\n/* the next build */\n');
       execFileSync(BUILD_SITE, ['--worker', dir]);
       const next = workerOf(dir).version;
       await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
@@ -287,7 +302,7 @@ describe('in Chromium', () => {
       assert.equal(names.length, 1, `caches: ${names}`);
       assert.ok(names[0].endsWith(` ${next}`), `caches: ${names}`);
       const style = await page.evaluate(
-        async (name) => (await (await caches.open(name)).match('style.css')).text(),
+        async (name) => (await (await caches.open(name)).match('pictures.js')).text(),
         names[0],
       );
       assert.match(style, /the next build/);
@@ -378,8 +393,10 @@ describe('in Chromium', () => {
         const page = await newPage(context, { jspi });
         await page.goto(`${server.url}?program=ringtest`);
         await waitForState(page, ['reading']);
-        assert.ok(typed.includes('/app.js') && typed.includes(`/${module}`), `routed: ${typed}`);
+        assert.ok(typed.includes(`/${module}`), `routed: ${typed}`);
         await answerRingtest(page);
+        await page.waitForSelector('#session[data-picture="shown"]');
+        assert.ok(typed.includes('/pictures.js'), `routed: ${typed}`);
       } finally {
         await context.close();
       }

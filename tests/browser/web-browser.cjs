@@ -85,6 +85,33 @@ async function serve(dir) {
 
 // Debian's Chromium, headless, never a browser of playwright's own. Each
 // launch gets a fresh profile (playwright makes a new user-data-dir).
+//
+// Headless Chromium is the whole browser with its windows, and a context
+// is a window of its own: left on, each new context starts a renderer for
+// the window's address-bar popup (a page of the browser's own), which
+// burns close to a second of processor time while the test's page loads
+// beside it. The page never sees that popup; two features turn it off.
+// Chromium keeps only the last --disable-features it is given, and
+// playwright-core gives one of its own first, so this one repeats
+// playwright-core's list (that of the version web/package-lock.json pins:
+// the features that would make the automation flaky, or the browser call
+// out to the network) and adds the two.
+const PLAYWRIGHT_DISABLED_FEATURES = [
+  'AvoidUnnecessaryBeforeUnloadCheckSync',
+  'DestroyProfileOnBrowserClose',
+  'HttpsUpgrades',
+  'HttpsFirstBalancedModeAutoEnable',
+  'LensOverlay',
+  'MediaRouter',
+  'PaintHolding',
+  'SuppressFullscreenFromUnfocusedView',
+  'ThirdPartyStoragePartitioning',
+  'AvoidCorsURLLoaderRestartOnRedirect',
+  'OptimizationHints',
+  'NetworkTimeServiceQuerying',
+  'AimEnabled',
+  'PreconnectToSearch',
+];
 const CHROMIUM_ARGS = [
   '--headless',
   '--no-sandbox',
@@ -94,6 +121,7 @@ const CHROMIUM_ARGS = [
   '--disable-background-networking',
   '--disable-component-update',
   '--disable-sync',
+  `--disable-features=${[...PLAYWRIGHT_DISABLED_FEATURES, 'WebUIOmniboxPopup', 'WebUIOmniboxAimPopup'].join(',')}`,
 ];
 
 function launch() {
