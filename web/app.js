@@ -5,6 +5,7 @@
 import { ConsoleView } from './console-view.js';
 import { engineName } from './engine.js';
 import { attachKeys } from './field-keys.js';
+import { boundHold, showFirstScreen, whenFirstScreenShown } from './first-screen.js';
 import { choose, language } from './language.js';
 import { moduleInQuery } from './module-name.js';
 import { compileProgram } from './modules.js';
@@ -54,8 +55,10 @@ function setStatus(state, wording) {
 // Marks the moment the screen shows what the program wrote so far: at the
 // next frame after the text went into the page. The benchmarks read the
 // mark; the tests read data-state. The first prompt shown also starts what
-// the page loads after it, so that none of it delays the prompt.
+// the page loads after it, so that none of it delays the prompt. A page
+// held back until its first screen is drawn now.
 function markShown(state, own) {
+  showFirstScreen();
   requestAnimationFrame(() => {
     if (session !== own) return;
     if (!performance.getEntriesByName('console-ready').length) {
@@ -96,6 +99,7 @@ function bringIntoView() {
 // Run again stays for a cause that another try may mend.
 function unavailable(own, wording, { again = true } = {}) {
   if (session !== own) return;
+  showFirstScreen();
   ui.console.hidden = true;
   say(ui.unavailable, 'text', wording);
   ui.unavailable.hidden = false;
@@ -181,9 +185,11 @@ async function start(name, { scroll = false, replay = [] } = {}) {
   showField(true);
   // The caret goes into the field at the next frame: focusing lays the
   // page out, which need not happen before the prompt is written.
-  requestAnimationFrame(() => {
-    if (current() && !ui.field.hidden) ui.field.focus({ preventScroll: true });
-  });
+  whenFirstScreenShown(() =>
+    requestAnimationFrame(() => {
+      if (current() && !ui.field.hidden) ui.field.focus({ preventScroll: true });
+    }),
+  );
   let result;
   try {
     result = await own.run(module, engine);
@@ -312,6 +318,7 @@ const fromAddress = (options = {}) => {
 };
 window.addEventListener('popstate', () => fromAddress());
 
+boundHold();
 document.documentElement.dataset.engine = engine ?? 'none';
 say(ui.log, 'aria-label', (w) => w.log);
 say(ui.field, 'aria-label', (w) => w.field);
