@@ -8,8 +8,8 @@
 //   (window.consoleFirstModule), and on any failure loads the module anew
 //   its own way, which also says what failed. The request goes first: the
 //   module is the last thing the first prompt waits for;
-// - holds a program's page back until it shows the program's first screen
-//   (first-screen.js);
+// - then holds a program's page back until it shows the program's first
+//   screen (first-screen.js);
 // - shows the page in its language, so the first paint is in it.
 import { engineName, moduleUrl } from './engine.js';
 import { holdFirstScreen } from './first-screen.js';
@@ -17,7 +17,6 @@ import { TITLES, show, startingLanguage } from './language.js';
 import { moduleInQuery } from './module-name.js';
 
 const chosen = moduleInQuery(location.search);
-if (chosen) holdFirstScreen();
 const wasm = typeof WebAssembly === 'object' ? WebAssembly : null;
 if (chosen && /^https?:$/.test(location.protocol) && wasm?.compileStreaming && window.fetch) {
   const url = moduleUrl(chosen, engineName());
@@ -29,6 +28,7 @@ if (chosen && /^https?:$/.test(location.protocol) && wasm?.compileStreaming && w
   module.catch(() => {});
   window.consoleFirstModule = { url, module };
 }
+if (chosen) holdFirstScreen();
 
 const lang = startingLanguage();
 show(lang);
