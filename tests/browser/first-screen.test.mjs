@@ -1,5 +1,5 @@
 // A program's page is drawn once it shows the program's first screen (its
-// first prompt, or why it cannot run), and at the latest 300 ms after the
+// first prompt, or why it cannot run), and at the latest HOLD_MS after the
 // navigation began, in Chromium: the moments the page was held and drawn
 // are recorded from the document's start (an observer of <html
 // data-holding>, and whether <body> could be seen then), so that each
@@ -7,9 +7,8 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
+import { HOLD_MS } from '../../web/first-screen.js';
 import { SITE_DIR, launch, serve, waitForState } from './support.mjs';
-
-const HOLD_MS = 300;
 
 let browser;
 let server;
