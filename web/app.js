@@ -52,21 +52,25 @@ function setStatus(state, wording) {
   say(ui.status, 'text', wording);
 }
 
-// Marks the moment the screen shows what the program wrote so far: at the
-// next frame after the text went into the page. The benchmarks read the
-// mark; the tests read data-state. The first prompt shown also starts what
-// the page loads after it, so that none of it delays the prompt. A page
-// held back until its first screen is drawn now.
+// Marks the moment the screen shows what the program wrote so far: the
+// first thing at the next frame after the text went into the page, ahead
+// of that frame's other work (the caret put in the field, the console
+// scrolled into view, the page's layout), as a static page's mark comes
+// ahead of its frame's. The benchmarks read the mark; the tests read
+// data-state. Once the frame showing the first prompt is drawn (a task
+// queued in a frame's callback runs after it), the page loads what it
+// leaves until then, so that none of it delays the prompt. A page held
+// back until its first screen is drawn now.
 function markShown(state, own) {
-  showFirstScreen();
   requestAnimationFrame(() => {
     if (session !== own) return;
     if (!performance.getEntriesByName('console-ready').length) {
       performance.mark('console-ready');
-      afterFirstPrompt();
+      setTimeout(afterFirstPrompt, 0);
     }
     ui.session.dataset.state = state;
   });
+  showFirstScreen();
 }
 
 function afterFirstPrompt() {
@@ -166,7 +170,7 @@ async function start(name, { scroll = false, replay = [] } = {}) {
   view.clear();
   showField(false);
   setStatus('loading', (w) => w.loading);
-  if (scroll) requestAnimationFrame(bringIntoView);
+  if (scroll) whenFirstScreenShown(() => requestAnimationFrame(bringIntoView));
 
   if (!hasWebAssembly) {
     unavailable(own, (w) => w.noWebAssembly, { again: false });

@@ -81,7 +81,7 @@ export async function run(module, wasi, engine) {
 }
 
 async function runJspi(module, wasi) {
-  const fdRead = new WebAssembly.Suspending((...args) => wasi.readAsync(...args));
+  const fdRead = new WebAssembly.Suspending((fd, iovs, count, read) => wasi.readAsync(fd, iovs, count, read));
   const instance = await WebAssembly.instantiate(module, wasi.imports(module, fdRead));
   wasi.attach(instance.exports.memory);
   const start = WebAssembly.promising(instance.exports._start);
@@ -126,13 +126,13 @@ async function runAsyncify(module, wasi) {
   let pending = null; // the read the module waits for
   let result = 0; // its errno, handed back when the stack is rebuilt
 
-  const fdRead = (...args) => {
+  const fdRead = (fd, iovs, count, read) => {
     if (x.asyncify_get_state() === REWINDING) {
       x.asyncify_stop_rewind();
       return result;
     }
     area ??= saveArea(x);
-    pending = wasi.readAsync(...args);
+    pending = wasi.readAsync(fd, iovs, count, read);
     const v = new DataView(x.memory.buffer);
     v.setUint32(area.start, area.start + HEADER, true);
     v.setUint32(area.start + 4, area.end, true);

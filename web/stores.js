@@ -42,7 +42,7 @@ export async function loadStores(compile, url = 'bin/stores.wasm') {
         if (fd === 2) report.push(decoder.decode(bytes, { stream: true }));
       },
     });
-    const imports = wasi.imports(module, () => Errno.BADF); // it reads no standard input
+    const imports = wasi.imports(module, (fd, iovs, count, read) => Errno.BADF); // it reads no standard input
     imports.stores = {
       // The line's next piece, into the module's reader.
       read_line: (buffer, capacity) => {

@@ -36,28 +36,34 @@ export function attachTouchKeys(row, field, waits, discipline, take) {
   let letters = false; // the letter keyboard asked for, for this answer
   let answering = false; // the program waits for an answer (not the pause)
 
-  say(row, 'aria-label', (w) => w.touchRow);
+  // The keys are made the first time the row is to show: a page that
+  // never shows it (no touch screen) spends nothing on them before the
+  // program's first prompt.
   const buttons = new Map();
-  for (const k of KEYS) {
-    const button = document.createElement('button');
-    button.type = 'button';
-    button.dataset.key = k.key;
-    say(button, 'text', k.text);
-    say(button, 'aria-label', k.name);
-    // The focus stays in the field, and with it the touch keyboard.
-    button.addEventListener('pointerdown', (event) => event.preventDefault());
-    button.addEventListener('mousedown', (event) => event.preventDefault());
-    button.addEventListener('click', () => press(k));
-    buttons.set(k.key, button);
-    row.append(button);
+  function build() {
+    if (buttons.size) return;
+    say(row, 'aria-label', (w) => w.touchRow);
+    for (const k of KEYS) {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.dataset.key = k.key;
+      say(button, 'text', k.text);
+      say(button, 'aria-label', k.name);
+      // The focus stays in the field, and with it the touch keyboard.
+      button.addEventListener('pointerdown', (event) => event.preventDefault());
+      button.addEventListener('mousedown', (event) => event.preventDefault());
+      button.addEventListener('click', () => press(k));
+      buttons.set(k.key, button);
+      row.append(button);
+    }
   }
-  buttons.get('letters').setAttribute('aria-pressed', 'false');
 
   // The keyboard the field asks for: numeric with a point at an answer on
   // a touch screen, unless the letters were asked for; else as it was.
   function keyboard() {
     const on = coarse.matches && !field.hidden;
-    buttons.get('letters').setAttribute('aria-pressed', String(letters));
+    if (on) build();
+    buttons.get('letters')?.setAttribute('aria-pressed', String(letters));
     if (on && (answering || letters)) field.setAttribute('inputmode', letters ? 'text' : 'decimal');
     else if (!on) field.removeAttribute('inputmode');
   }

@@ -33,15 +33,37 @@ export class ProcessExit extends Error {
 
 // A pointer outside the memory answers EFAULT, as a system call would,
 // instead of trapping in the glue.
+function fault(error) {
+  if (error instanceof RangeError) return Errno.FAULT;
+  throw error;
+}
+
+// fn, answering EFAULT for a pointer outside the memory, as a function of
+// exactly fn's parameters. Every import takes exactly the parameters of
+// its WebAssembly signature: an engine calls such a function through a
+// path it has ready, where one whose parameter count differs (a rest
+// parameter counts none) needs glue compiled for it when the module is
+// instantiated, milliseconds at the start of every run.
 function guarded(fn) {
-  return (...args) => {
-    try {
-      return fn(...args);
-    } catch (error) {
-      if (error instanceof RangeError) return Errno.FAULT;
-      throw error;
-    }
-  };
+  if (fn.length === 2) {
+    return (a, b) => {
+      try {
+        return fn(a, b);
+      } catch (error) {
+        return fault(error);
+      }
+    };
+  }
+  if (fn.length === 4) {
+    return (a, b, c, d) => {
+      try {
+        return fn(a, b, c, d);
+      } catch (error) {
+        return fault(error);
+      }
+    };
+  }
+  throw new Error(`no guard for a function of ${fn.length} parameters`);
 }
 
 export class WasiConsole {

@@ -102,3 +102,21 @@ test('a read that fails ends the run with its error', async () => {
   });
   await assert.rejects(run(module, wasi, 'asyncify'), /cancelled/);
 });
+
+// Each import takes exactly the parameters of its WASI signature (a
+// function whose count differs costs compiled glue at every instantiation),
+// and a pointer outside the memory answers EFAULT instead of throwing.
+test('the imports take their signatures\' parameters, and a pointer outside the memory is EFAULT', () => {
+  const fdRead = (fd, iovs, count, read) => 0;
+  const wasi = new WasiConsole({ args: ['probe.wasm'], read: async () => new Uint8Array(0), write: () => {} });
+  const own = wasi.imports(module, fdRead).wasi_snapshot_preview1;
+  const parameters = { args_get: 2, args_sizes_get: 2, fd_filestat_get: 2, fd_read: 4, fd_write: 4, proc_exit: 1 };
+  for (const [name, count] of Object.entries(parameters)) assert.equal(own[name].length, count, name);
+
+  wasi.attach(new WebAssembly.Memory({ initial: 1 }));
+  const beyond = 65536;
+  assert.equal(own.fd_write(1, beyond, 1, 0), 21);
+  assert.equal(own.fd_filestat_get(1, beyond - 8), 21);
+  assert.equal(own.args_sizes_get(beyond, 0), 21);
+  assert.equal(own.args_get(0, 0), 0);
+});
