@@ -26,7 +26,12 @@ const ui = {
   engine: byId('engine'),
   console: byId('console'),
   log: byId('log'),
-  field: byId('answer'),
+  // The answer field, out of its template, goes into the console when a
+  // program first runs (showField). A text field in the page when it has
+  // been read (DOMContentLoaded) has the browser look the page over for
+  // forms to fill in, milliseconds spent before the first prompt; one
+  // added later is looked at later.
+  field: document.importNode(byId('answer-field').content.firstElementChild, true),
   report: byId('report'),
   unavailable: byId('unavailable'),
   share: byId('share'),
@@ -74,6 +79,7 @@ function markShown(state, own) {
 }
 
 function afterFirstPrompt() {
+  watchField();
   const later = window.requestIdleCallback ?? ((task) => setTimeout(task, 200));
   later(() => registerOffline());
   loadPictures().catch(() => {});
@@ -82,6 +88,10 @@ function afterFirstPrompt() {
 
 // The field takes keys only while a program runs.
 function showField(on) {
+  if (on && !ui.field.isConnected) {
+    byId('answer-field').replaceWith(ui.field);
+    say(ui.field, 'aria-label', (w) => w.field);
+  }
   ui.field.hidden = !on;
   ui.field.disabled = !on;
   if (!on) {
@@ -278,8 +288,11 @@ ui.console.addEventListener('click', () => {
 
 // The field stays in view when the page is laid out anew (a window made
 // narrower, a phone turned): where it was in view, it is brought back.
+// Watched from the first prompt on (afterFirstPrompt): an observer costs
+// work at every frame, the first one's too.
 let fieldInView = false;
-if (typeof IntersectionObserver === 'function') {
+function watchField() {
+  if (typeof IntersectionObserver !== 'function') return;
   new IntersectionObserver(([entry]) => {
     fieldInView = entry.isIntersecting;
   }).observe(ui.field);

@@ -203,6 +203,18 @@ describe('the build', () => {
     assert.match(scripts[1], /\\x1A/);
   });
 
+  test('what the head links to is there: the icon (a PNG), the manifest, the element drawing waits for', () => {
+    const html = fs.readFileSync(path.join(SITE_DIR, 'index.html'), 'utf8');
+    const links = Object.fromEntries([...html.matchAll(/<link rel="([^"]+)" href="([^"]+)"/g)].map((m) => [m[1], m[2]]));
+    assert.deepEqual(Object.keys(links).sort(), ['expect', 'icon', 'manifest']);
+    assert.match(links.icon, /\.png$/);
+    assert.equal(fs.readFileSync(path.join(SITE_DIR, links.icon)).toString('latin1', 1, 4), 'PNG');
+    assert.ok(fs.existsSync(path.join(SITE_DIR, links.manifest)));
+    assert.match(links.expect, /^#/);
+    const target = html.indexOf(`id="${links.expect.slice(1)}"`);
+    assert.ok(target > html.indexOf('</main>') && target < html.lastIndexOf('<script>'), 'drawing waits for the footer, read just before the page\'s script');
+  });
+
   test('the manifest names the page and its icons, which are what they say', () => {
     const manifest = JSON.parse(fs.readFileSync(path.join(SITE_DIR, 'manifest.webmanifest'), 'utf8'));
     assert.equal(manifest.name, 'Console number exercises');
