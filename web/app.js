@@ -90,6 +90,7 @@ function afterFirstPrompt() {
 function showField(on) {
   if (on && !ui.field.isConnected) {
     byId('answer-field').replaceWith(ui.field);
+    // Said anew: the words of an element out of the page are not kept.
     say(ui.field, 'aria-label', (w) => w.field);
   }
   ui.field.hidden = !on;
