@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 
 import { ALL_WORDS } from '../../web/words.js';
 import { find, fromCp866, load, text } from './transcripts.mjs';
@@ -16,11 +16,10 @@ import {
   SCREENSHOT_DIR,
   SITE_DIR,
   caseOnThePage,
-  launch,
   onThePage,
   openProgram,
   screenText,
-  serve,
+  siteInChromium,
   typeKeys,
   waitForEnd,
   waitForScreen,
@@ -33,19 +32,8 @@ const RING_INSIDE = find('ringtest', 'inside: 0.25 only in real arithmetic');
 const PHONE = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
 const SMALL_PHONE = { ...PHONE, viewport: { width: 320, height: 640 } };
 
-let browser;
-let server;
-
-before(async () => {
-  server = await serve(SITE_DIR);
-  browser = await launch();
-  fs.mkdirSync(SCREENSHOT_DIR, { recursive: true });
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const site = siteInChromium();
+before(() => fs.mkdirSync(SCREENSHOT_DIR, { recursive: true }));
 
 // Commits text as a phone's touch keyboard does: a composition that grows
 // as it is typed, then the committed text; Enter is the keyboard's key.
@@ -99,7 +87,7 @@ describe('on a phone, answers from a touch keyboard', () => {
   for (const [t, device] of runs) {
     const width = device.viewport.width;
     test(`${t.program} at ${width} px: "${t.name}", nothing cut off or scrolled sideways`, async () => {
-      const page = await openProgram(browser, server.url, t.program, device);
+      const page = await openProgram(site.browser, site.server.url, t.program, device);
       // The console is in view when the program starts, with the way back
       // to the picker.
       const top = await page.$eval('#session', (s) => s.getBoundingClientRect().top);
@@ -123,7 +111,7 @@ describe('on a phone, answers from a touch keyboard', () => {
   }
 
   test('the way back to the picker is one tap', async () => {
-    const page = await openProgram(browser, server.url, 'ringtest', PHONE);
+    const page = await openProgram(site.browser, site.server.url, 'ringtest', PHONE);
     await page.tap('.to-picker');
     await page.waitForFunction(() => {
       const box = document.getElementById('picker').getBoundingClientRect();
@@ -166,7 +154,7 @@ describe('on a phone, the row of keys a touch keyboard lacks', () => {
     ['320 px, Russian', { ...SMALL_PHONE, locale: 'ru-RU' }],
   ]) {
     test(`${device}: the row shows while a program runs, its keys named in the page's language, and hides at its end`, async () => {
-      const page = await openProgram(browser, server.url, 'ringtest', options);
+      const page = await openProgram(site.browser, site.server.url, 'ringtest', options);
       const [lang, other] = options.locale === 'ru-RU' ? ['ru', 'en'] : ['en', 'ru'];
       let row = await rowOf(page);
       assert.equal(row.visible, true);
@@ -205,7 +193,7 @@ describe('on a phone, the row of keys a touch keyboard lacks', () => {
   }
 
   test('end of input at the first prompt: the program runs to its end as with no input at all', async () => {
-    const page = await openProgram(browser, server.url, 'ringtest', PHONE);
+    const page = await openProgram(site.browser, site.server.url, 'ringtest', PHONE);
     await tapKey(page, 'end');
     const noInput = find('ringtest', 'no input at all');
     assert.equal(await waitForEnd(page), onThePage(fromCp866(noInput.out), '[exit status 0]'));
@@ -214,7 +202,7 @@ describe('on a phone, the row of keys a touch keyboard lacks', () => {
   });
 
   test('−, ., e and 0x1A are typed at the caret, the focus staying in the field', async () => {
-    const page = await openProgram(browser, server.url, 'ringtest', PHONE);
+    const page = await openProgram(site.browser, site.server.url, 'ringtest', PHONE);
     const cases = [
       // [keys tapped or committed in turn, the field's text]
       [['minus', '1', 'point', '5', 'exponent', '3'], '-1.5e3'],
@@ -247,7 +235,7 @@ describe('on a phone, the row of keys a touch keyboard lacks', () => {
   });
 
   test('stop stops the program, with the line typed so far', async () => {
-    const page = await openProgram(browser, server.url, 'ringtest', PHONE);
+    const page = await openProgram(site.browser, site.server.url, 'ringtest', PHONE);
     await touchType(page, '0.3', { enter: false });
     await tapKey(page, 'stop');
     const screen = await waitForEnd(page);
@@ -260,7 +248,7 @@ describe('on a phone, the row of keys a touch keyboard lacks', () => {
   test('an answer asks for a numeric keyboard; abc gives the letters back for that answer alone', async () => {
     const mode = (page) => page.$eval('#answer', (field) => [field.getAttribute('inputmode'), document.querySelector('[data-key="letters"]').getAttribute('aria-pressed')]);
     // Letters reach the program: abc stops ringtest with its report.
-    let page = await openProgram(browser, server.url, 'ringtest', PHONE);
+    let page = await openProgram(site.browser, site.server.url, 'ringtest', PHONE);
     assert.deepEqual(await mode(page), ['decimal', 'false']);
     await tapKey(page, 'letters');
     assert.deepEqual(await mode(page), ['text', 'true']);
@@ -273,7 +261,7 @@ describe('on a phone, the row of keys a touch keyboard lacks', () => {
     await page.close();
     // The next answer has the numeric keyboard again; a second tap of abc
     // takes the letters back.
-    page = await openProgram(browser, server.url, 'ringtest', PHONE);
+    page = await openProgram(site.browser, site.server.url, 'ringtest', PHONE);
     await tapKey(page, 'letters');
     await tapKey(page, 'letters');
     assert.deepEqual(await mode(page), ['decimal', 'false']);
@@ -291,7 +279,7 @@ describe('on a phone, the row of keys a touch keyboard lacks', () => {
   });
 
   test('on a desktop the row is hidden and the key help speaks of Ctrl keys', async () => {
-    const page = await openProgram(browser, server.url, 'ringtest');
+    const page = await openProgram(site.browser, site.server.url, 'ringtest');
     const row = await rowOf(page);
     assert.equal(row.visible, false);
     assert.equal(row.help.length, 1);
@@ -303,7 +291,7 @@ describe('on a phone, the row of keys a touch keyboard lacks', () => {
 
 describe('with a keyboard alone', () => {
   test('Tab leaves the console; at the end of a run the focus is on Run again, and Enter there runs again', async () => {
-    const page = await openProgram(browser, server.url, 'ringtest');
+    const page = await openProgram(site.browser, site.server.url, 'ringtest');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'answer');
     await page.keyboard.type('0.3');
     await page.keyboard.press('Tab');
@@ -326,7 +314,7 @@ describe('with a keyboard alone', () => {
   });
 
   test('no key does anything before a program has started or after it has ended', async () => {
-    const page = await browser.newPage();
+    const page = await site.browser.newPage();
     // The module arrives only once keys have been pressed while it loads.
     let release;
     const held = new Promise((resolve) => {
@@ -336,7 +324,7 @@ describe('with a keyboard alone', () => {
       await held;
       await route.continue();
     });
-    await page.goto(`${server.url}?program=primetest`);
+    await page.goto(`${site.server.url}?program=primetest`);
     await waitForState(page, ['loading']);
     await typeKeys(page, ['12', 'Enter', 'Control+C', 'Control+D']);
     release();
@@ -353,7 +341,7 @@ describe('with a keyboard alone', () => {
   });
 
   test('Backspace takes back an emoji, and a Cyrillic letter, whole', async () => {
-    const page = await openProgram(browser, server.url, 'ringtest');
+    const page = await openProgram(site.browser, site.server.url, 'ringtest');
     await typeKeys(page, ['0.3👍', 'Backspace', 'Enter', '0.4жё', 'Backspace', 'Backspace', 'Enter', 'Enter']);
     assert.equal(await waitForEnd(page), caseOnThePage(RING_INSIDE));
     await page.close();
@@ -368,7 +356,7 @@ describe("the page's words in the browser's language", () => {
   ];
   for (const [locale, heading, waiting, last] of cases) {
     test(`${locale}: the page speaks it; the dialogue stays the program's`, async () => {
-      const page = await openProgram(browser, server.url, 'ringtest', { locale });
+      const page = await openProgram(site.browser, site.server.url, 'ringtest', { locale });
       assert.equal(await page.locator('h1').innerText(), heading);
       assert.equal(await page.textContent('#status'), waiting);
       assert.equal(await page.getAttribute('html', 'lang'), locale.slice(0, 2));
@@ -382,9 +370,9 @@ describe("the page's words in the browser's language", () => {
   }
 
   test('a language picked on the page is remembered', async () => {
-    const context = await browser.newContext({ locale: 'ru-RU' });
+    const context = await site.browser.newContext({ locale: 'ru-RU' });
     const page = await context.newPage();
-    await page.goto(`${server.url}?program=primetest`);
+    await page.goto(`${site.server.url}?program=primetest`);
     await waitForState(page, ['reading']);
     await page.click('button[data-choose="en"]');
     assert.equal(await page.locator('h1').innerText(), 'Console number exercises');
@@ -399,11 +387,11 @@ describe("the page's words in the browser's language", () => {
 
 describe('where the programs cannot run, one sentence says why', () => {
   test('a browser without WebAssembly', async () => {
-    const page = await browser.newPage();
+    const page = await site.browser.newPage();
     await page.addInitScript(() => {
       delete globalThis.WebAssembly;
     });
-    await page.goto(`${server.url}?program=ringtest`);
+    await page.goto(`${site.server.url}?program=ringtest`);
     await waitForState(page, ['failed']);
     assert.equal(await page.textContent('#unavailable'), 'This browser cannot run the programs: it has no WebAssembly.');
     assert.equal(await page.isVisible('#unavailable'), true);
@@ -432,11 +420,11 @@ describe('accessibility (axe-core)', () => {
     ['phone, Russian', { ...PHONE, locale: 'ru-RU' }],
   ]) {
     test(`${device}: the picker, a program waiting, a failure report`, async () => {
-      const context = await browser.newContext(options);
+      const context = await site.browser.newContext(options);
       const page = await context.newPage();
-      await page.goto(server.url);
+      await page.goto(site.server.url);
       assert.deepEqual(await violations(page), []);
-      await page.goto(`${server.url}?program=ringtest`);
+      await page.goto(`${site.server.url}?program=ringtest`);
       await waitForState(page, ['reading']);
       assert.deepEqual(await violations(page), []);
       await typeKeys(page, ['abc', 'Enter']);

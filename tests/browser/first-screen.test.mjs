@@ -5,28 +5,17 @@
 // data-holding>, and whether <body> could be seen then), so that each
 // check holds on a machine of any speed.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import { HOLD_MS } from '../../web/first-screen.js';
-import { SITE_DIR, launch, serve, waitForState } from './support.mjs';
+import { siteInChromium, waitForState } from './support.mjs';
 
-let browser;
-let server;
-
-before(async () => {
-  server = await serve(SITE_DIR);
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const site = siteInChromium();
 
 // A fresh page whose changes of the hold are recorded in window.holds:
 // { at, held, visible, log } each.
 async function recordedPage() {
-  const context = await browser.newContext();
+  const context = await site.browser.newContext();
   await context.addInitScript(() => {
     // The document has no <html> yet when this runs: the whole of it is
     // watched.
@@ -61,7 +50,7 @@ describe("the first screen of a program's page", () => {
   test('is drawn with the prompt on it, or at the bound, and the field takes the caret', async () => {
     const { context, page } = await recordedPage();
     try {
-      await page.goto(`${server.url}?program=ringtest`);
+      await page.goto(`${site.server.url}?program=ringtest`);
       await waitForState(page, ['reading']);
       const holds = await holdsOf(page);
       assert.equal(holds.length, 2, JSON.stringify(holds));
@@ -89,7 +78,7 @@ describe("the first screen of a program's page", () => {
         await arrived;
         await route.continue();
       });
-      await page.goto(`${server.url}?program=ringtest`);
+      await page.goto(`${site.server.url}?program=ringtest`);
       await page.waitForFunction(() => !('holding' in document.documentElement.dataset));
       const [held, drawn] = await holdsOf(page);
       assert.equal(held.held, true);
@@ -113,7 +102,7 @@ describe("the first screen of a program's page", () => {
   test('that cannot run is drawn with the reason', async () => {
     const { context, page } = await recordedPage();
     try {
-      await page.goto(`${server.url}?program=nosuch`);
+      await page.goto(`${site.server.url}?program=nosuch`);
       await waitForState(page, ['failed']);
       const holds = await holdsOf(page);
       assert.equal(holds.at(-1).held, false);
@@ -127,7 +116,7 @@ describe("the first screen of a program's page", () => {
   test('the picker alone is never held', async () => {
     const { context, page } = await recordedPage();
     try {
-      await page.goto(server.url);
+      await page.goto(site.server.url);
       await page.waitForLoadState('load');
       await page.evaluate(() => new Promise((done) => setTimeout(done, 400)));
       assert.deepEqual(await holdsOf(page), []);

@@ -6,10 +6,10 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 
 import { find } from './transcripts.mjs';
-import { ROOT, SCREENSHOT_DIR, SITE_DIR, launch, openProgram, serve, typeAnswers, waitForEnd } from './support.mjs';
+import { ROOT, SCREENSHOT_DIR, openProgram, siteInChromium, typeAnswers, waitForEnd } from './support.mjs';
 
 // The narrowest phone the page is made for.
 const PHONE = { viewport: { width: 320, height: 640 }, isMobile: true, hasTouch: true };
@@ -49,19 +49,8 @@ const CASES = [
   ['typeshow-300', 'typeshow', find('typeshow', '300 wraps in a byte').answers, /byte a = 44 in 1 byte \(2C\); integer b = 0 in 4 bytes \(00 00 00 00\).*extended y = 0\.00000000000000E\+0000 in 10 bytes \(00 00 00 00 00 00 00 00 00 00\): sign 0 \(\+\), exponent 0000 \(2⁻¹⁶³⁸²\), integer bit 0.*comp z = -2\.00000000000000E\+0000 in 8 bytes \(FE FF FF FF FF FF FF FF\)/, ['.cell'], []],
 ];
 
-let browser;
-let server;
-
-before(async () => {
-  server = await serve(SITE_DIR);
-  browser = await launch();
-  fs.mkdirSync(SCREENSHOT_DIR, { recursive: true });
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const site = siteInChromium();
+before(() => fs.mkdirSync(SCREENSHOT_DIR, { recursive: true }));
 
 // The picture the page shows once the run has drawn it: { title, desc,
 // has(selector) } or null when it shows none.
@@ -160,7 +149,7 @@ describe('the picture of a run, drawn from its dialogue', () => {
         ['desktop', {}],
         ['phone', PHONE],
       ]) {
-        const page = await openProgram(browser, server.url, program, options);
+        const page = await openProgram(site.browser, site.server.url, program, options);
         assert.equal(await page.isVisible('#picture'), false); // none while the program runs
         await typeAnswers(page, answers);
         await waitForEnd(page);
@@ -199,7 +188,7 @@ describe('the picture of a run, drawn from its dialogue', () => {
   for (const name of ['ring-below-tick', 'ring-far-corner', 'ring-long-half', 'piecewise-far', 'piecewise-pole-near-y', 'abstable']) {
     const [, program, answers] = CASES.find(([n]) => n === name);
     test(`${name} in Russian, on a phone`, async () => {
-      const page = await openProgram(browser, server.url, program, { ...PHONE, locale: 'ru-RU' });
+      const page = await openProgram(site.browser, site.server.url, program, { ...PHONE, locale: 'ru-RU' });
       await typeAnswers(page, answers);
       await waitForEnd(page);
       const picture = await pictureOf(page);
@@ -218,7 +207,7 @@ describe('the picture of a run, drawn from its dialogue', () => {
   }
 
   test('Run again takes the picture away until the new run has ended; a Russian page describes it in Russian', async () => {
-    const page = await openProgram(browser, server.url, 'ringtest', { locale: 'ru-RU' });
+    const page = await openProgram(site.browser, site.server.url, 'ringtest', { locale: 'ru-RU' });
     await typeAnswers(page, ['0.3', '0.4', '']);
     await waitForEnd(page);
     assert.match((await pictureOf(page)).desc, /^Точка A \(0\.3, 0\.4\) лежит в кольце/);
@@ -234,7 +223,7 @@ describe('the picture of a run, drawn from its dialogue', () => {
   test("a picture follows the page's dark scheme, prints black, and axe-core finds no serious fault in it", async () => {
     const colours = {};
     for (const scheme of ['light', 'dark']) {
-      const page = await openProgram(browser, server.url, 'ringtest', { colorScheme: scheme });
+      const page = await openProgram(site.browser, site.server.url, 'ringtest', { colorScheme: scheme });
       await typeAnswers(page, ['0.3', '0.4', '']);
       await waitForEnd(page);
       await pictureOf(page);

@@ -5,10 +5,10 @@
 // the form the page has always made opens in this build; answers too long
 // for an address get no link.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import { LINK_LIMIT, answersInQuery, linkTo } from '../../web/run-link.js';
-import { FIRST_CASES, SITE_DIR, launch, openProgram, paste, screenText, serve, typeAnswers, waitForEnd, waitForState } from './support.mjs';
+import { FIRST_CASES, openProgram, paste, screenText, siteInChromium, typeAnswers, waitForEnd, waitForState } from './support.mjs';
 
 test('a link carries the program and the answers as text, and reads back as the lines typed', () => {
   const cases = [
@@ -34,25 +34,14 @@ test('a link carries the program and the answers as text, and reads back as the 
 
 const CASES = FIRST_CASES;
 
-let browser;
-let server;
-
-before(async () => {
-  server = await serve(SITE_DIR);
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const site = siteInChromium();
 
 const waiting = (page) => page.evaluate(() => document.getElementById('session').dataset.wait ?? null);
 
 // Opens an address and waits until the page rests: at a wait of the
 // program's that the page does not answer, or at the run's end.
 async function open(href) {
-  const page = await browser.newPage({ viewport: { width: 1100, height: 900 } });
+  const page = await site.browser.newPage({ viewport: { width: 1100, height: 900 } });
   page.errors = [];
   page.dialogs = [];
   page.on('pageerror', (error) => page.errors.push(error));
@@ -68,7 +57,7 @@ async function open(href) {
 describe('a link to a run, in Chromium', () => {
   for (const t of CASES) {
     test(`${t.program}: the link types the answers again and stops at the closing pause`, async () => {
-      const first = await openProgram(browser, server.url, t.program);
+      const first = await openProgram(site.browser, site.server.url, t.program);
       await typeAnswers(first, t.answers);
       const ended = await waitForEnd(first);
       await first.waitForFunction(() => document.getElementById('session').dataset.picture !== undefined);
@@ -93,7 +82,7 @@ describe('a link to a run, in Chromium', () => {
 
   test('an answer that looks like markup reaches the program and the page as text', async () => {
     const answer = '<img src=x onerror=alert(1)>';
-    const first = await openProgram(browser, server.url, 'ringtest');
+    const first = await openProgram(site.browser, site.server.url, 'ringtest');
     await typeAnswers(first, [answer]);
     const ended = await waitForEnd(first);
     assert.match(ended, /Invalid numeric input/);
@@ -111,14 +100,14 @@ describe('a link to a run, in Chromium', () => {
   });
 
   test('a link in the form the page has always made opens in this build', async () => {
-    const page = await open(`${server.url}?program=ringtest&answers=0.3%0A0.4%0A`);
+    const page = await open(`${site.server.url}?program=ringtest&answers=0.3%0A0.4%0A`);
     await page.waitForFunction(() => document.getElementById('session').dataset.wait === 'pause');
     assert.match(await screenText(page), /x=0\.3\n[^\n]*y=0\.4\n\nТочка А лежит в заштрихованной области\n/);
     await page.close();
   });
 
   test('answers too long for an address get no link, and the page says why', async () => {
-    const page = await openProgram(browser, server.url, 'ringtest');
+    const page = await openProgram(site.browser, site.server.url, 'ringtest');
     await paste(page, `0.3${' '.repeat(LINK_LIMIT)}\n0.4\n\n`);
     await waitForEnd(page);
     assert.equal(await page.isVisible('#run-link'), false);

@@ -10,11 +10,11 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import vm from 'node:vm';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import { CHROMIUM_ARGS, playwright } from './web-browser.cjs';
 import { find } from './transcripts.mjs';
-import { PROGRAMS, ROOT, SCRIPTS, SITE_DIR, buildProbe, launch, serve, tempDir, typeAnswers, waitForEnd, waitForState } from './support.mjs';
+import { PROGRAMS, ROOT, SCRIPTS, SITE_DIR, buildProbe, serve, siteInChromium, tempDir, typeAnswers, waitForEnd, waitForState } from './support.mjs';
 
 const BUILD_SITE = path.join(SCRIPTS, 'build-site');
 const RING = find('ringtest', 'inside: 0.25 only in real arithmetic');
@@ -238,22 +238,13 @@ describe('the build', () => {
 });
 
 describe('in Chromium', () => {
-  let browser;
-  let server; // the site as built
-  before(async () => {
-    server = await serve(SITE_DIR);
-    browser = await launch();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-  });
+  const site = siteInChromium();
 
   test('every program opens again offline, from the cache, with either engine, and draws its picture', async () => {
-    const context = await browser.newContext();
+    const context = await site.browser.newContext();
     try {
       const first = await newPage(context);
-      await first.goto(`${server.url}?program=ringtest`);
+      await first.goto(`${site.server.url}?program=ringtest`);
       await waitForState(first, ['reading']);
       const caches = await workerCaches(first);
       const names = Object.keys(caches);
@@ -266,7 +257,7 @@ describe('in Chromium', () => {
         for (const [i, name] of PROGRAMS.entries()) {
           const page = await newPage(context, { jspi });
           // The page by either of its names, its query ignored.
-          const address = i % 2 ? `${server.url}index.html?program=${name}` : `${server.url}?program=${name}`;
+          const address = i % 2 ? `${site.server.url}index.html?program=${name}` : `${site.server.url}?program=${name}`;
           await page.goto(address);
           await waitForState(page, ['reading']);
           assert.deepEqual(page.errors, [], `${address}`);
@@ -275,7 +266,7 @@ describe('in Chromium', () => {
       }
       // A run offline ends with its picture too, from the cached script.
       const answered = await newPage(context);
-      await answered.goto(`${server.url}?program=ringtest`);
+      await answered.goto(`${site.server.url}?program=ringtest`);
       await waitForState(answered, ['reading']);
       await answerRingtest(answered);
       await answered.waitForFunction(() => document.getElementById('session').dataset.picture === 'shown');
@@ -292,7 +283,7 @@ describe('in Chromium', () => {
   test("a new build's worker replaces the old cache", async () => {
     const dir = siteCopy();
     const copy = await serve(dir);
-    const context = await browser.newContext();
+    const context = await site.browser.newContext();
     try {
       const page = await newPage(context);
       await page.goto(`${copy.url}?program=ringtest`);
@@ -338,7 +329,7 @@ describe('in Chromium', () => {
     });
     try {
       const page = context.pages()[0] ?? (await context.newPage());
-      await page.goto(`${server.url}?program=ringtest`);
+      await page.goto(`${site.server.url}?program=ringtest`);
       await waitForState(page, ['reading']);
       await workerCaches(page);
       const cdp = await context.newCDPSession(page);
@@ -358,7 +349,7 @@ describe('in Chromium', () => {
     const module = jspi ? 'bin/ringtest.wasm' : 'bin/ringtest.asyncify.wasm';
 
     test(`opened from disk, ringtest runs from its embed (${engine})`, async () => {
-      const page = await newPage(browser, { jspi });
+      const page = await newPage(site.browser, { jspi });
       try {
         await page.addInitScript(RECORD_SCRIPTS);
         await page.goto(`${pathToFileURL(path.join(SITE_DIR, 'index.html')).href}?program=ringtest`);
@@ -374,7 +365,7 @@ describe('in Chromium', () => {
     });
 
     test(`opened from disk, typeshow's picture has its reals' bytes, from the stores' embed (${engine})`, async () => {
-      const page = await newPage(browser, { jspi });
+      const page = await newPage(site.browser, { jspi });
       try {
         await page.goto(`${pathToFileURL(path.join(SITE_DIR, 'index.html')).href}?program=typeshow`);
         await waitForState(page, ['reading']);
@@ -391,7 +382,7 @@ describe('in Chromium', () => {
     });
 
     test(`on a host that types .wasm and .js as octet-stream, ringtest runs (${engine})`, async () => {
-      const context = await browser.newContext();
+      const context = await site.browser.newContext();
       try {
         const typed = [];
         await context.route(/\.(wasm|js)$/, async (route) => {
@@ -403,7 +394,7 @@ describe('in Chromium', () => {
           });
         });
         const page = await newPage(context, { jspi });
-        await page.goto(`${server.url}?program=ringtest`);
+        await page.goto(`${site.server.url}?program=ringtest`);
         await waitForState(page, ['reading']);
         assert.ok(typed.includes(`/${module}`), `routed: ${typed}`);
         await answerRingtest(page);
@@ -418,7 +409,7 @@ describe('in Chromium', () => {
   test('from disk, a missing embed shows what is missing', async () => {
     const dir = siteCopy();
     fs.rmSync(path.join(dir, 'bin/ringtest.wasm.js'));
-    const page = await newPage(browser);
+    const page = await newPage(site.browser);
     try {
       await page.goto(`${pathToFileURL(path.join(dir, 'index.html')).href}?program=ringtest`);
       await waitForState(page, ['failed']);

@@ -6,9 +6,9 @@
 // language at every moment, and the page's smaller promises: print, the
 // history, a resize, the picture's description, the licence.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { FIRST_CASES, SITE_DIR, launch, openProgram, paste, serve, waitForEnd, waitForState } from './support.mjs';
+import { FIRST_CASES, openProgram, paste, siteInChromium, waitForEnd, waitForState } from './support.mjs';
 
 const CASES = FIRST_CASES;
 
@@ -17,18 +17,7 @@ const WORDS = {
   ru: { answer: 'Программа ждёт ответа: введите его и нажмите Enter', pause: 'Программа ждёт нажатия Enter, которое её завершит', hint: 'Enter завершит программу' },
 };
 
-let browser;
-let server;
-
-before(async () => {
-  server = await serve(SITE_DIR);
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const site = siteInChromium();
 
 // What the page says of the wait in force.
 const said = (page) =>
@@ -60,7 +49,7 @@ async function answer(page, text) {
 describe('what the page says the program is doing', () => {
   for (const t of CASES) {
     test(`${t.program}: an empty Enter or blanks keep the prompt waiting; the closing pause says Enter ends it`, async () => {
-      const page = await openProgram(browser, server.url, t.program);
+      const page = await openProgram(site.browser, site.server.url, t.program);
       const written = [];
       for (const [i, typed] of t.answers.entries()) {
         written.push(t.before[i]);
@@ -89,7 +78,7 @@ describe('what the page says the program is doing', () => {
 
   test('a pasted block: the page stops where the program is, at the closing pause or at its end', async () => {
     const ring = CASES.find((t) => t.program === 'ringtest');
-    const page = await openProgram(browser, server.url, 'ringtest');
+    const page = await openProgram(site.browser, site.server.url, 'ringtest');
     // Every answer but the closing Enter: the program waits at its closing pause.
     await paste(page, `${ring.answers.slice(0, -1).join('\n')}\n`);
     await page.waitForFunction(() => document.getElementById('session').dataset.wait === 'pause');
@@ -108,7 +97,7 @@ describe('what the page says the program is doing', () => {
 
 describe("every word in the chosen language, at every moment", () => {
   test('a switch mid-run and after it re-words the field, its placeholder, the status, the exit note and the picture', async () => {
-    const page = await openProgram(browser, server.url, 'ringtest');
+    const page = await openProgram(site.browser, site.server.url, 'ringtest');
     const choose = async (lang) => {
       await page.click(`[data-choose="${lang}"]`);
       await frames(page);
@@ -154,7 +143,7 @@ describe("every word in the chosen language, at every moment", () => {
 
 describe("the page's smaller promises", () => {
   test('printed in the dark scheme: every text and line is black on white', async () => {
-    const page = await openProgram(browser, server.url, 'ringtest', { colorScheme: 'dark' });
+    const page = await openProgram(site.browser, site.server.url, 'ringtest', { colorScheme: 'dark' });
     await answer(page, '2');
     await answer(page, '0.4');
     await page.keyboard.press('Enter');
@@ -195,7 +184,7 @@ describe("the page's smaller promises", () => {
   });
 
   test('picking the program shown adds no history entry; Back goes to the program before', async () => {
-    const page = await openProgram(browser, server.url, 'ringtest');
+    const page = await openProgram(site.browser, site.server.url, 'ringtest');
     const length = await page.evaluate(() => history.length);
     for (let i = 0; i < 3; i++) await page.click('a[data-program="ringtest"]');
     assert.equal(await page.evaluate(() => history.length), length);
@@ -209,7 +198,7 @@ describe("the page's smaller promises", () => {
   });
 
   test('the field stays in view when a desktop window is made phone-narrow while a program waits', async () => {
-    const page = await openProgram(browser, server.url, 'typeshow', { viewport: { width: 1100, height: 700 } });
+    const page = await openProgram(site.browser, site.server.url, 'typeshow', { viewport: { width: 1100, height: 700 } });
     for (const a of ['200', '-5', '123456789012', '1.5']) await answer(page, a);
     await page.setViewportSize({ width: 320, height: 560 });
     await page.waitForFunction(() => {
@@ -220,7 +209,7 @@ describe("the page's smaller promises", () => {
   });
 
   test("the picture's description is read once: the name is its title, the description its desc", async () => {
-    const page = await openProgram(browser, server.url, 'ringtest');
+    const page = await openProgram(site.browser, site.server.url, 'ringtest');
     await answer(page, '0.3');
     await answer(page, '0.4');
     await page.keyboard.press('Enter');
@@ -238,11 +227,11 @@ describe("the page's smaller promises", () => {
   });
 
   test('the licence is shown as text, by any static host: its file is named as text', async () => {
-    const page = await browser.newPage();
-    await page.goto(server.url);
+    const page = await site.browser.newPage();
+    await page.goto(site.server.url);
     const href = await page.getAttribute('footer a[href^="LICENSE"]', 'href');
     assert.match(href, /\.txt$/);
-    const response = await page.goto(new URL(href, server.url).href);
+    const response = await page.goto(new URL(href, site.server.url).href);
     assert.match(response.headers()['content-type'], /^text\/plain/);
     assert.match(await page.textContent('body'), /MIT License/);
     await page.close();

@@ -1,7 +1,8 @@
 // What the web tests share: the repository's paths, the probe module built
-// from probe.c, opening a program's page, typing into it and the screen a
-// transcript's case leaves on it; the server,
-// the browser and the screen come from web-browser.cjs.
+// from probe.c, the site served with Chromium for a file's tests, opening
+// a program's page, typing into it and the screen a transcript's case
+// leaves on it; the server, the browser and the screen come from
+// web-browser.cjs.
 //
 // Environment:
 //   SITE_DIR         the site made by scripts/build-site (default build/wasi/site)
@@ -14,14 +15,31 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { after, before } from 'node:test';
 
-import { ROOT, waitForState } from './web-browser.cjs';
+import { ROOT, launch, serve, waitForState } from './web-browser.cjs';
 import { load } from './transcripts.mjs';
 
 export { ROOT, launch, screenText, serve, waitForEnd, waitForScreen, waitForState } from './web-browser.cjs';
 
 export const SCRIPTS = path.join(ROOT, 'scripts');
 export const SITE_DIR = path.resolve(process.env.SITE_DIR || path.join(ROOT, 'build/wasi/site'));
+
+// The site as built, served, and Chromium, for the tests of the file (or
+// the describe block) that calls this: { browser, server }, set before its
+// first test and both stopped after its last.
+export function siteInChromium() {
+  const site = { browser: null, server: null };
+  before(async () => {
+    site.server = await serve(SITE_DIR);
+    site.browser = await launch();
+  });
+  after(async () => {
+    await site.browser?.close();
+    await site.server?.stop();
+  });
+  return site;
+}
 export const SCREENSHOT_DIR = path.resolve(
   process.env.SCREENSHOT_DIR || path.join(ROOT, 'build/wasi/screenshots'),
 );

@@ -11,11 +11,11 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 
 import { picture } from '../../web/pictures.js';
 import { loadStores } from '../../web/stores.js';
-import { ROOT, SCREENSHOT_DIR, SCRIPTS, SITE_DIR, launch, openProgram, serve, typeAnswers, waitForEnd } from './support.mjs';
+import { ROOT, SCREENSHOT_DIR, SCRIPTS, SITE_DIR, openProgram, siteInChromium, typeAnswers, waitForEnd } from './support.mjs';
 
 const PHONE = { viewport: { width: 320, height: 640 }, isMobile: true, hasTouch: true };
 const DESKTOP = { viewport: { width: 1100, height: 900 } };
@@ -81,22 +81,14 @@ const CASES = [
   ],
 ];
 
+const site = siteInChromium();
 let stored;
-let browser;
-let server;
 let style;
 
 before(async () => {
   stored = await loadStores(async (url) => new WebAssembly.Module(fs.readFileSync(path.join(SITE_DIR, url))));
   style = fs.readFileSync(path.join(ROOT, 'web/style.css'), 'utf8');
-  browser = await launch();
-  server = await serve(SITE_DIR);
   fs.mkdirSync(SCREENSHOT_DIR, { recursive: true });
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
 });
 
 // A dialogue as the page's run records it: the site's typeshow.wasm given
@@ -112,7 +104,7 @@ function runOf(answers, withStores = true) {
 // picture's, the words that overlap another, and whether the picture
 // sticks out of the page.
 async function layout(svgMarkup, options, lang, name) {
-  const page = await browser.newPage(options);
+  const page = await site.browser.newPage(options);
   await page.setContent(
     `<!doctype html><html lang="${lang}"><head><meta name="viewport" content="width=device-width"><style>${style}</style></head>` +
       `<body><div class="work"><figure id="picture">${svgMarkup}</figure></div></body></html>`,
@@ -198,7 +190,7 @@ describe("typeshow's picture, drawn from the stores of the layer's own code", ()
           ['en', english, DESKTOP],
           ['ru', russian, { ...PHONE, locale: 'ru-RU' }],
         ]) {
-          const page = await openProgram(browser, server.url, 'typeshow', options);
+          const page = await openProgram(site.browser, site.server.url, 'typeshow', options);
           await typeAnswers(page, [...answers, '']);
           await waitForEnd(page);
           await page.waitForFunction(() => document.getElementById('session').dataset.picture !== undefined);
