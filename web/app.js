@@ -198,13 +198,14 @@ async function start(name, { scroll = false, replay = [] } = {}) {
 
   setStatus('running', (w) => w.running);
   showField(true);
-  // The caret goes into the field at the next frame: focusing lays the
-  // page out, which need not happen before the prompt is written.
-  whenFirstScreenShown(() =>
-    requestAnimationFrame(() => {
-      if (current() && !ui.field.hidden) ui.field.focus({ preventScroll: true });
-    }),
-  );
+  // The caret goes into the field at the next frame (focusing lays the
+  // page out, which need not happen before the prompt is written), or at
+  // the program's first wait where that comes first: a key typed as soon
+  // as the prompt shows goes into the field, not to what was focused.
+  whenFirstScreenShown(() => {
+    caretFor = own;
+    requestAnimationFrame(() => placeCaret(own));
+  });
   let result;
   try {
     result = await own.run(module, engine);
@@ -228,11 +229,21 @@ async function start(name, { scroll = false, replay = [] } = {}) {
   picture.draw({ program: name, input: own.input, output: own.output, report: own.report }, current);
 }
 
+// Puts the caret in the field once for a run that is due it (caretFor),
+// while that run is the one shown and the field takes keys.
+let caretFor = null;
+function placeCaret(own) {
+  if (caretFor !== own) return;
+  caretFor = null;
+  if (session === own && !ui.field.hidden) ui.field.focus({ preventScroll: true });
+}
+
 // A new wait of the program's: the status, the field's label (with the
 // prompt it answers) and its placeholder say which. A wait that goes on
 // (the program reads again after an empty line) comes here no more, so a
 // long line read in many pieces costs no layout per piece.
 function waitFor(own, { kind, prompt }) {
+  placeCaret(own);
   const pause = kind === 'pause';
   setStatus('running', (w) => (pause ? w.pause : w.answer));
   ui.session.dataset.wait = kind;
