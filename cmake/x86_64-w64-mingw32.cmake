@@ -33,3 +33,6 @@ if(NOT EXISTS /usr/lib/wine/wine64)
 endif()
 get_filename_component(WINE_RUN ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run ABSOLUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_RUN} --prefix ${CMAKE_BINARY_DIR}/wine)
+# The test programs start through it with --harness: a test program that
+# wine failed to start is started again (tests/CMakeLists.txt).
+set(CONSOLE_HARNESS_EMULATOR ${WINE_RUN} --prefix ${CMAKE_BINARY_DIR}/wine --harness)
